@@ -1,0 +1,141 @@
+#pragma once
+// An in-memory voice client: a HostFunctions table whose typed slots act on a model of
+// the client (connections, own id, clients, channels, preprocessor values, self variables,
+// mute states, 3D positions) and record every call in order. Several clients can live in
+// one process: each owns its own table of trampolines.
+
+#include "host_functions.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Error codes the simulated client answers with.
+enum SimError : unsigned int {
+    kOk = 0,
+    kErrGeneric = 1,
+    kErrNoSuchChannel = 0x0300,
+    kErrBadPassword = 0x0301,
+    kErrNoSuchClient = 0x0200,
+    kErrNotConnected = 0x0700,
+    kErrNoSuchValue = 0x0800,
+};
+
+struct SentCommand {
+    ConnectionId connection;
+    std::string commandId;
+    std::string text;
+    int targetMode;
+    bool hasTargets;
+};
+
+struct LogLine {
+    std::string message;
+    int severity;
+    std::string channel;
+    uint64_t logId;
+};
+
+struct Channel {
+    ChannelId id;
+    std::vector<std::string> path;  // names from the top down
+    std::string password;
+};
+
+class SimClient {
+public:
+    static constexpr int kMaxInstances = 64;
+
+    SimClient();  // aborts when kMaxInstances clients already live
+    ~SimClient();
+    SimClient(const SimClient&) = delete;
+    SimClient& operator=(const SimClient&) = delete;
+
+    // The table to hand to ts3plugin_setFunctionPointers. Unused slots abort with a
+    // message naming the slot.
+    const HostFunctions& functions() const { return table_; }
+
+    // ---- the model
+    ConnectionId currentConnection = 1;  // answered by hostCurrentConnection
+    ClientId ownId = 1;                  // answered by hostOwnClientId
+    void setStatus(ConnectionId connection, int status);
+    int status(ConnectionId connection) const;  // 0 for unknown connections
+
+    ChannelId addChannel(const std::vector<std::string>& path, const std::string& password = "");
+    const Channel* channel(ChannelId id) const;
+    ChannelId channelByPath(const std::vector<std::string>& path) const;  // 0: none
+    void addClient(ClientId client, ChannelId channel);  // also moves a known client
+    void removeClient(ClientId client);
+    ChannelId channelOf(ClientId client) const;  // 0: unknown client
+    std::vector<ClientId> clients() const;       // in the order they were added
+
+    bool muted(ClientId client) const;
+    bool placed(ClientId client) const;  // has a 3D position been set
+    Vector3 position(ClientId client) const;
+
+    void setPreprocessor(const std::string& name, const std::string& value);
+    std::string preprocessor(const std::string& name) const;
+    int selfInt(int variable) const;  // 0 when never set
+    void setSelfInt(int variable, int value);
+    int flushes() const { return flushes_; }
+    bool microphoneOpen() const;  // input active and, with voice activation on, not gated here
+
+    // The audio system handed out by hostPlaybackSystem; null makes the slot fail.
+    FMOD::System* playbackSystem = nullptr;
+
+    // ---- scripted failures: the slot returns code without touching its out arguments
+    void failSlot(const std::string& slot, unsigned int code, int times = -1);  // -1: always
+    void clearFailures();
+
+    // ---- what the plugin did
+    const std::vector<std::string>& calls() const { return calls_; }
+    std::vector<std::string> callsTo(const std::string& slot) const;
+    void clearCalls() { calls_.clear(); }
+    const std::vector<LogLine>& log() const { return log_; }
+    void clearLog() { log_.clear(); }
+    const std::vector<SentCommand>& sent() const { return sent_; }
+    void clearSent() { sent_.clear(); }
+    size_t liveAllocations() const { return allocations_.size(); }  // handed out, not freed
+    // Faults of the plugin seen by the client: unterminated lists, unknown frees, ...
+    const std::vector<std::string>& faults() const { return faults_; }
+
+    // ---- hooks for the simulator; the defaults act on the model only
+    std::function<void(const SentCommand&)> onSend;
+    // Decides a move request; the default checks the channel and its password.
+    std::function<unsigned int(ClientId client, ChannelId channel, const std::string& password)> onMove;
+    std::function<void()> onFlush;
+    std::function<void(const std::string& name, const std::string& value)> onPreprocessorSet;
+
+    // The slot implementations, reached through the trampolines.
+    unsigned int doFree(void* memory);
+    unsigned int doLog(const char* message, int severity, const char* channel, uint64_t logId);
+    unsigned int doPlaybackSystem(uint64_t connection, FMOD::System** system);
+    unsigned int doGetPreprocessorValue(uint64_t connection, const char* name, char** value);
+    unsigned int doSetPreprocessorValue(uint64_t connection, const char* name, const char* value);
+    unsigned int doSet3DPosition(uint64_t connection, uint16_t client, const Vector3* position, const char* reserved);
+    unsigned int doMoveClient(uint64_t connection, uint16_t client, uint64_t channel, const char* password,
+                              const char* reserved);
+    unsigned int doMuteClients(uint64_t connection, const uint16_t* clients, const char* reserved, bool mute);
+    unsigned int doOwnClientId(uint64_t connection, uint16_t* client);
+    unsigned int doSetSelfInt(uint64_t connection, int variable, int value);
+    unsigned int doFlushSelf(uint64_t connection);
+    unsigned int doListClients(uint64_t connection, uint16_t** clients);
+    unsigned int doChannelOfClient(uint64_t connection, uint16_t client, uint64_t* channel);
+    unsigned int doChannelIdByPath(uint64_t connection, char** path, uint64_t* channel);
+    unsigned int doConnectionStatus(uint64_t connection, int* status);
+    uint64_t doCurrentConnection();
+    void doSendCommand(uint64_t connection, const char* commandId, const char* command, int targetMode,
+                       const uint16_t* targets);
+
+private:
+    // ... implementation's choice
+};
+
+// Formats a float as the call records do ("%g").
+std::string formatFloat(float value);
+
+}  // namespace sim
