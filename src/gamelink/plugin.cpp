@@ -1,0 +1,214 @@
+#include "gamelink/plugin.h"
+
+#include "gamelink/game_record.h"
+#include "host/host.h"
+#include "listener/self.h"
+#include "messaging/peer_messages.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+const char kSource[] = "plugin";
+
+// Qt slots are entered from the event loop: nothing may escape into it.
+template <typename Work>
+void guarded(Work work) noexcept {
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+Plugin::Plugin() : QObject(nullptr) {
+    idleTimer.setSingleShot(true);
+    idleTimer.setInterval(kIdleTimeoutMs);
+    connect(&idleTimer, SIGNAL(timeout()), this, SLOT(setIdle()));
+    // Without a GUI application there is no clipboard to watch: the plugin then stays idle.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        connect(QGuiApplication::clipboard(), SIGNAL(dataChanged()), this, SLOT(parseClipboard()));
+    }
+}
+
+Plugin::~Plugin() {
+    if (connectionStatus() >= 2) {
+        setIdle();
+    } else if (player != nullptr) {
+        player->leaveQuietly();
+        delete player;
+        player = nullptr;
+    }
+}
+
+int Plugin::connectionStatus() {
+    int status = 0;
+    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource, __LINE__);
+    return status;
+}
+
+ClientId Plugin::ownClientId() {
+    ClientId own = 0;
+    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource, __LINE__);
+    return own;
+}
+
+void Plugin::parseClipboard() {
+    guarded([this] {
+        if (connectionStatus() < 4) {
+            return;
+        }
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        GameRecord record;
+        if (clipboard == nullptr || !findGameRecord(clipboard->text(QClipboard::Clipboard), &record)) {
+            return;
+        }
+        applyRecord(record);
+    });
+}
+
+void Plugin::applyRecord(const GameRecord& record) {
+    if (idle) {
+        idle = false;
+        player = new Self();
+    }
+    idleTimer.start();
+    player->setPosition(record.position, record.heading);
+    player->setVoiceLevel(record.voiceLevel);
+    Radio& shortRadio = player->shortRadio;
+    Radio& longRadio = player->longRadio;
+    if (shortRadio.frequency() != record.shortFrequency) {
+        shortRadio.setFrequency(record.shortFrequency);
+    }
+    if (longRadio.frequency() != record.longFrequency) {
+        longRadio.setFrequency(record.longFrequency);
+    }
+    const bool shortKeyed = shortRadio.transmitting();
+    const bool longKeyed = longRadio.transmitting();
+    // Releases come before keying, so a switch from one radio to the other ends with the
+    // microphone open.
+    if (shortKeyed && record.transmitState != 1) {
+        shortRadio.stopTransmit();
+    }
+    if (longKeyed && record.transmitState != 2) {
+        longRadio.stopTransmit();
+    }
+    if (!shortKeyed && record.transmitState == 1) {
+        shortRadio.startTransmit();
+    }
+    if (!longKeyed && record.transmitState == 2) {
+        longRadio.startTransmit();
+    }
+    player->broadcastState();
+}
+
+void Plugin::setIdle() {
+    guarded([this] {
+        if (idle) {
+            return;
+        }
+        idle = true;
+        idleTimer.stop();
+        delete player;
+        player = nullptr;
+
+        int status = 0;
+        if (!checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource, __LINE__) ||
+            status < 2) {
+            return;
+        }
+        ClientId* clients = nullptr;
+        if (!checkHost(hostFunctions.hostListClients(currentConnection, &clients), kSource, __LINE__) ||
+            clients == nullptr) {
+            return;
+        }
+        checkHost(hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr), kSource, __LINE__);
+        const Vector3 centre{0, 0, 0};
+        for (const ClientId* client = clients; *client != 0; ++client) {
+            checkHost(hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr), kSource,
+                      __LINE__);
+        }
+        hostFunctions.hostFree(clients);
+    });
+}
+
+void Plugin::onTalkStarted(ClientId client) {
+    if (idle) {
+        return;
+    }
+    if (client == ownClientId()) {
+        player->setTalking(true);
+    } else if (!player->knowsPeer(client)) {
+        const ClientId list[] = {client, 0};
+        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource, __LINE__);
+    }
+}
+
+void Plugin::onTalkStopped(ClientId client) {
+    if (idle) {
+        return;
+    }
+    if (client == ownClientId()) {
+        player->setTalking(false);
+        return;
+    }
+    // A peer that vanished without its stop announcement must not keep a radio hissing.
+    endReception(client);
+    player->dropPeer(client);
+}
+
+void Plugin::onVoiceChannelCreated(ClientId client, FMOD::Channel* channel) {
+    if (idle) {
+        return;
+    }
+    if (player->shortRadio.hears(client)) {
+        player->shortRadio.attachChannel(client, channel);
+    } else if (player->longRadio.hears(client)) {
+        player->longRadio.attachChannel(client, channel);
+    }
+}
+
+void Plugin::onPeerCommand(ClientId sender, const QString& payload) {
+    if (idle) {
+        return;
+    }
+    messages::Position position;
+    if (!messages::findPosition(payload, &position)) {
+        endReception(sender);
+        player->dropPeer(sender);
+        return;
+    }
+    player->updatePeer(sender, position.position, position.voiceLevel);
+    if (messages::hasStopTransmit(payload)) {
+        endReception(sender);
+    }
+    messages::RadioAnnouncement announcement;
+    if (messages::findStartTransmit(payload, &announcement)) {
+        if (Radio* radio = radioTunedTo(announcement.frequency)) {
+            radio->peerStartTransmit(sender, announcement.range);
+        }
+    }
+    if (messages::findFrequency(payload, &announcement)) {
+        if (Radio* radio = radioTunedTo(announcement.frequency)) {
+            radio->peerFrequency(sender, announcement.range);
+        }
+    }
+}
+
+Radio* Plugin::radioTunedTo(int frequency) {
+    // The long-range set wins when both are tuned alike.
+    if (player->longRadio.frequency() == frequency) {
+        return &player->longRadio;
+    }
+    if (player->shortRadio.frequency() == frequency) {
+        return &player->shortRadio;
+    }
+    return nullptr;
+}
+
+void Plugin::endReception(ClientId peer) {
+    player->shortRadio.peerStopTransmit(peer);
+    player->longRadio.peerStopTransmit(peer);
+}

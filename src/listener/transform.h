@@ -1,0 +1,30 @@
+#pragma once
+// A 4x4 affine transform in double precision (Qt's QMatrix4x4 is single precision, which
+// would move voices by whole units far from the world's origin).
+
+#include <array>
+
+struct Point3 {
+    double x;
+    double y;
+    double z;
+};
+
+class Transform {
+public:
+    Transform();  // identity
+
+    static Transform translation(double x, double y, double z);
+    // Turn about the z axis: (x, y) -> (x cos a - y sin a, x sin a + y cos a).
+    static Transform rotationZ(double degrees);
+
+    Transform operator*(const Transform& right) const;
+    // The inverse; the identity when the transform cannot be inverted.
+    Transform inverted() const;
+    Point3 map(const Point3& point) const;
+
+    double at(int row, int column) const { return m_[row][column]; }
+
+private:
+    std::array<std::array<double, 4>, 4> m_;
+};

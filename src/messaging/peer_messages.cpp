@@ -1,0 +1,149 @@
+#include "messaging/peer_messages.h"
+
+#include <QRegExp>
+
+#include <cfloat>
+#include <cmath>
+
+namespace messages {
+
+namespace {
+
+const char kCommandTemplate[] = "%1:%2";
+const char kPositionTemplate[] = "KX::position{%1;%2;%3;%4}";
+const char kStartTransmitTemplate[] = "KX::startTransmit{%1,%2}";
+const char kFrequencyTemplate[] = "KX::freq{%1,%2}";
+const char kStopTransmitText[] = "KX::stopTransmit{}";
+const char kStopTalkText[] = "KX::stopTalk{}";
+
+const char kCommandPattern[] = "([0-9]+):(.*)";
+const char kPositionPattern[] =
+    "KX::position\\{(-?\\d+(?:[\\.,]\\d+)?);(-?\\d+(?:[\\.,]\\d+)?);(-?\\d+(?:[\\.,]\\d+)?);(\\d)\\}";
+const char kStartTransmitPattern[] = "KX::startTransmit\\{(\\d+),(\\d+)\\}";
+const char kFrequencyPattern[] = "KX::freq\\{(\\d+),(\\d+)\\}";
+const char kStopTransmitPattern[] = "KX::stopTransmit\\{\\}";
+
+// Patterns are compiled once; the plugin runs on one thread only.
+QRegExp& commandPattern() {
+    static QRegExp re(kCommandPattern);
+    return re;
+}
+QRegExp& positionPattern() {
+    static QRegExp re(kPositionPattern);
+    return re;
+}
+QRegExp& startTransmitPattern() {
+    static QRegExp re(kStartTransmitPattern);
+    return re;
+}
+QRegExp& frequencyPattern() {
+    static QRegExp re(kFrequencyPattern);
+    return re;
+}
+QRegExp& stopTransmitPattern() {
+    static QRegExp re(kStopTransmitPattern);
+    return re;
+}
+
+bool findAnnouncement(QRegExp& re, const QString& messagePart, RadioAnnouncement* found) {
+    if (re.indexIn(messagePart) < 0) {
+        return false;
+    }
+    found->frequency = readInt(re.cap(1));
+    found->range = readInt(re.cap(2));
+    return true;
+}
+
+}  // namespace
+
+QString command(ClientId sender, const QString& messagePart) {
+    return QString(kCommandTemplate).arg(QString::number(sender), messagePart);
+}
+
+QString positionMessage(const QVector3D& position, int voiceLevel) {
+    return QString(kPositionTemplate)
+        .arg(formatCoordinate(position.x()), formatCoordinate(position.y()), formatCoordinate(position.z()),
+             QString::number(sendableVoiceLevel(voiceLevel)));
+}
+
+QString startTransmitMessage(int frequency, int range) {
+    return QString(kStartTransmitTemplate).arg(QString::number(frequency), QString::number(range));
+}
+
+QString frequencyMessage(int frequency, int range) {
+    return QString(kFrequencyTemplate).arg(QString::number(frequency), QString::number(range));
+}
+
+QString stopTransmitMessage() { return QString(kStopTransmitText); }
+
+QString stopTalkMessage() { return QString(kStopTalkText); }
+
+QString formatCoordinate(float value) {
+    const double v = value;
+    const QString general = QString::number(v, 'g', 6);  // C locale, as "%g"
+    if (!general.contains(QLatin1Char('e'))) {
+        return general;
+    }
+    if (std::fabs(v) < 1e-4) {
+        return QStringLiteral("0");
+    }
+    // Keep the six significant digits "%g" would have kept, written out in full.
+    return QString::number(general.toDouble(), 'f', 0);
+}
+
+int sendableVoiceLevel(int level) { return level > 9 ? 9 : level; }
+
+bool splitCommand(const QString& text, ClientId* sender, QString* payload) {
+    QRegExp& re = commandPattern();
+    if (re.indexIn(text) < 0) {
+        return false;
+    }
+    *sender = readClientId(re.cap(1));
+    *payload = re.cap(2);
+    return true;
+}
+
+bool findPosition(const QString& messagePart, Position* found) {
+    QRegExp& re = positionPattern();
+    if (re.indexIn(messagePart) < 0) {
+        return false;
+    }
+    found->position = QVector3D(readCoordinate(re.cap(1)), readCoordinate(re.cap(2)), readCoordinate(re.cap(3)));
+    found->voiceLevel = readInt(re.cap(4));
+    return true;
+}
+
+bool findStartTransmit(const QString& messagePart, RadioAnnouncement* found) {
+    return findAnnouncement(startTransmitPattern(), messagePart, found);
+}
+
+bool findFrequency(const QString& messagePart, RadioAnnouncement* found) {
+    return findAnnouncement(frequencyPattern(), messagePart, found);
+}
+
+bool hasStopTransmit(const QString& messagePart) { return stopTransmitPattern().indexIn(messagePart) >= 0; }
+
+float readCoordinate(const QString& text) {
+    QString decimal = text;
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = decimal.toDouble(&ok);  // C locale
+    if (!ok || !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        return 0.0f;
+    }
+    return static_cast<float>(value);
+}
+
+int readInt(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+ClientId readClientId(const QString& text) {
+    bool ok = false;
+    const ushort value = text.toUShort(&ok, 10);
+    return ok ? value : 0;
+}
+
+}  // namespace messages

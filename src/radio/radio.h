@@ -1,0 +1,71 @@
+#pragma once
+// One radio set of the local player: tuning and keying (its transmitting side), and the
+// peers it hears on its frequency with their beeps, distortion and background hiss.
+
+#include "fmod_audio.h"
+#include "host_functions.h"
+#include "radio/radio_voice.h"
+
+#include <QString>
+
+#include <map>
+
+class Self;
+
+class Radio {
+public:
+    static constexpr int kShortRange = 2000;
+    static constexpr int kLongRange = 10000;
+
+    Radio(Self& owner, bool longRange);
+    ~Radio();
+    Radio(const Radio&) = delete;
+    Radio& operator=(const Radio&) = delete;
+
+    int frequency() const { return frequency_; }
+    int range() const { return range_; }
+    bool transmitting() const { return transmitting_; }
+
+    // Tuning and keying.
+    void setFrequency(int frequency);
+    void startTransmit();
+    void stopTransmit();
+    void queueFrequency();
+    // Ends a transmission on teardown: the microphone returns to the user's mode, nothing
+    // is announced and nothing is remixed, since the radio is about to go.
+    void releaseForTeardown();
+
+    // Reception.
+    bool hears(ClientId peer) const;
+    void peerStartTransmit(ClientId peer, int peerRange);
+    void peerStopTransmit(ClientId peer);
+    void peerFrequency(ClientId peer, int peerRange);
+    void setVoiceVolume(ClientId peer, float volume);
+    void attachChannel(ClientId peer, FMOD::Channel* channel);
+    void detachChannel(ClientId peer);
+    void refreshMix();
+
+    // Seen by tests and tools.
+    const std::map<ClientId, RadioVoice>& heardPeers() const { return receivers; }
+    FMOD::Channel* noise() const { return noiseChannel; }
+
+private:
+    FMOD::Sound* loadSound(const QString& path);
+    float signalVolume(ClientId peer, int peerRange) const;
+    void playBeep(ClientId peer, bool end);
+    void restoreMicrophone();
+    void stopNoise();
+
+    int frequency_ = 0;
+    int range_;
+    bool transmitting_ = false;
+    bool restoreVad = false;
+    std::map<ClientId, RadioVoice> receivers;
+    Self& owner;
+    FMOD::System* fmodSystem = nullptr;
+    FMOD::Sound* endBeep = nullptr;
+    FMOD::Sound* startBeep = nullptr;
+    FMOD::Channel* beepChannel = nullptr;
+    FMOD::Channel* noiseChannel = nullptr;
+    FMOD::DSP* noiseDsp = nullptr;
+};
