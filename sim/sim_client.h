@@ -82,30 +82,37 @@ public:
     int selfInt(int variable) const;  // 0 when never set
     void setSelfInt(int variable, int value);
     int flushes() const { return flushes_; }
-    bool microphoneOpen() const;  // input active and, with voice activation on, not gated here
+    // The microphone as the plugin leaves it: input not deactivated (self variable 10 is 0).
+    // Voice activation ("vad") is not modelled as a gate: it does not close the microphone here.
+    bool microphoneOpen() const;
 
     // The audio system handed out by hostPlaybackSystem; null makes the slot fail.
     FMOD::System* playbackSystem = nullptr;
 
     // ---- scripted failures: the slot returns code without touching its out arguments
+    // The call is still recorded. hostSendCommand has no result: a failure on it is ignored
+    // and the command delivered. A failing hostCurrentConnection answers 0 (no connection).
+    // Throws std::invalid_argument for a name that is no typed slot.
     void failSlot(const std::string& slot, unsigned int code, int times = -1);  // -1: always
     void clearFailures();
 
     // ---- what the plugin did
     const std::vector<std::string>& calls() const { return calls_; }
-    std::vector<std::string> callsTo(const std::string& slot) const;
+    std::vector<std::string> callsTo(const std::string& slot) const;  // the records of that slot only
     void clearCalls() { calls_.clear(); }
     const std::vector<LogLine>& log() const { return log_; }
     void clearLog() { log_.clear(); }
     const std::vector<SentCommand>& sent() const { return sent_; }
     void clearSent() { sent_.clear(); }
     size_t liveAllocations() const { return allocations_.size(); }  // handed out, not freed
-    // Faults of the plugin seen by the client: unterminated lists, unknown frees, ...
+    // Faults of the plugin seen by the client: unterminated lists, unknown frees, null
+    // pointers where one is required. The slot then answers kErrGeneric.
     const std::vector<std::string>& faults() const { return faults_; }
 
     // ---- hooks for the simulator; the defaults act on the model only
     std::function<void(const SentCommand&)> onSend;
-    // Decides a move request; the default checks the channel and its password.
+    // Decides a move request and does the move itself; the default checks the channel, its
+    // password (an empty one accepts any) and the client, then moves the client in the model.
     std::function<unsigned int(ClientId client, ChannelId channel, const std::string& password)> onMove;
     std::function<void()> onFlush;
     std::function<void(const std::string& name, const std::string& value)> onPreprocessorSet;
@@ -132,8 +139,41 @@ public:
                        const uint16_t* targets);
 
 private:
-    // ... implementation's choice
+    enum class Block { Clients, Text };
+    struct Failure {
+        unsigned int code;
+        int remaining;  // -1: always
+    };
+
+    // Consumes one scripted failure of the slot, if any.
+    bool scriptedFailure(const std::string& slot, unsigned int* code);
+    unsigned int fault(const std::string& what);  // records it, answers kErrGeneric
+    // Reads a 0-terminated list handed by the plugin; false when it runs past the limit.
+    bool readClientList(const uint16_t* list, std::vector<ClientId>* clients) const;
+    void* track(void* block, Block kind);
+    unsigned int defaultMove(ClientId client, ChannelId channel, const std::string& password);
+
+    int index_;
+    HostFunctions table_;
+    std::map<ConnectionId, int> statuses_;
+    std::map<ChannelId, Channel> channels_;
+    ChannelId nextChannelId_ = 1;
+    std::vector<std::pair<ClientId, ChannelId>> clients_;  // in the order they were added
+    std::set<ClientId> muted_;
+    std::map<ClientId, Vector3> positions_;
+    std::map<std::string, std::string> preprocessor_;
+    std::map<int, int> selfInts_;
+    int flushes_ = 0;
+    std::map<std::string, Failure> failures_;
+    std::vector<std::string> calls_;
+    std::vector<LogLine> log_;
+    std::vector<SentCommand> sent_;
+    std::map<void*, Block> allocations_;
+    std::vector<std::string> faults_;
 };
+
+// The longest list the client reads from the plugin before it calls the list unterminated.
+constexpr size_t kMaxListEntries = 70000;
 
 // Formats a float as the call records do ("%g").
 std::string formatFloat(float value);

@@ -27,6 +27,7 @@ public:
 
     bool isIdle() const { return idle; }
     const Self* localPlayer() const { return player; }
+    int idleRemainingMs() const { return idleTimer.isActive() ? idleTimer.remainingTime() : -1; }
 
 public slots:
     void parseClipboard();

@@ -2,6 +2,7 @@
 
 #include "gamelink/plugin.h"
 #include "host/host.h"
+#include "host/plugin_instance.h"
 #include "messaging/peer_messages.h"
 
 #include <QByteArray>
@@ -49,6 +50,8 @@ bool sitsWithUs(uint64_t connection, ClientId sender, ClientId own) {
 
 }  // namespace
 
+Plugin* activePlugin() { return thePlugin; }
+
 extern "C" {
 
 const char* ts3plugin_name() { return "Valdra radio TS plugin"; }
@@ -69,7 +72,7 @@ void ts3plugin_setFunctionPointers(const HostFunctions functions) { hostFunction
 int ts3plugin_init() {
     guarded([] {
         currentConnection = hostFunctions.hostCurrentConnection ? hostFunctions.hostCurrentConnection() : 0;
-        thePlugin = nullptr;
+        destroyPlugin();  // a second initialisation must not leak the first controller
         if (currentConnection == 0 || !hostTableComplete()) {
             return;
         }

@@ -1,0 +1,64 @@
+#pragma once
+// One voice client with the plugin running in it, against the simulated client and audio
+// system: a fixture that builds the world in one line.
+
+#include "fmod_audio.h"
+#include "sim_audio.h"
+#include "sim_client.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class Plugin;
+
+struct RecordFields {
+    float x = 0, y = 0, z = 0;
+    int heading = 0;
+    int shortFrequency = 0;
+    int longFrequency = 0;
+    int voiceLevel = 0;
+    int transmitState = 0;
+};
+
+// "[brix_ts3](x;y;z;h){s;l;v;t}[/brix_ts3]", numbers as "%g" writes them.
+std::string recordText(const RecordFields& fields);
+
+class PluginWorld {
+public:
+    static constexpr ConnectionId kConnection = 1;
+    static constexpr ClientId kOwnId = 1;
+    static constexpr const char* kCommandId = "cmd-17";
+
+    // Connection 1 established (status 4), own client 1 in channel "Lobby", the game's
+    // channel PvP_VYN/RT with password 7086, "vad" unset; the plugin loaded and started.
+    PluginWorld();
+    ~PluginWorld();  // shuts the plugin down and checks nothing was left behind
+
+    sim::SimClient client;
+    FMOD::System* audioSystem;
+    ChannelId lobby;
+    ChannelId gameChannel;
+
+    Plugin* plugin() const;  // null while the plugin has no controller
+
+    // A client of the server, in the own client's current channel unless told otherwise.
+    void addPeer(ClientId peer, ChannelId channel = 0);
+
+    void writeClipboard(const QString& text);  // through the real application clipboard
+    void record(const RecordFields& fields);
+    void peerCommand(const std::string& text, ConnectionId connection = kConnection);
+    void talk(ClientId client, bool talking, ConnectionId connection = kConnection);
+    void voiceChannelCreated(ClientId client, FMOD::Channel* channel, ConnectionId connection = kConnection);
+    void connectStatus(int status, ConnectionId connection = kConnection);
+    void fireIdleTimer();  // what the idle timer's timeout does
+
+    // Host calls since the last clear, and the commands the plugin sent.
+    std::vector<std::string> takeCalls();
+    std::vector<std::string> sentTexts() const;
+    std::vector<std::string> logMessages() const;
+
+    // Set false in a test that leaves something on purpose.
+    bool checkCleanShutdown = true;
+};
