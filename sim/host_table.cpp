@@ -140,8 +140,12 @@ int claimHostTable(SimClient* client) {
     std::abort();
 }
 
-void releaseHostTable(int index) { registered[index] = nullptr; }
+void releaseHostTable(int index) {
+    registered[index] = nullptr;
+}
 
-HostFunctions hostTable(int index) { return tableMakers[index](); }
+HostFunctions hostTable(int index) {
+    return tableMakers[index]();
+}
 
 }  // namespace sim

@@ -68,7 +68,7 @@ public:
     ChannelId addChannel(const std::vector<std::string>& path, const std::string& password = "");
     const Channel* channel(ChannelId id) const;
     ChannelId channelByPath(const std::vector<std::string>& path) const;  // 0: none
-    void addClient(ClientId client, ChannelId channel);  // also moves a known client
+    void addClient(ClientId client, ChannelId channel);                   // also moves a known client
     void removeClient(ClientId client);
     ChannelId channelOf(ClientId client) const;  // 0: unknown client
     std::vector<ClientId> clients() const;       // in the order they were added
@@ -106,7 +106,8 @@ public:
     void clearSent() { sent_.clear(); }
     size_t liveAllocations() const { return allocations_.size(); }  // handed out, not freed
     // Faults of the plugin seen by the client: unterminated lists, unknown frees, null
-    // pointers where one is required. The slot then answers kErrGeneric.
+    // pointers where one is required. The slot then answers kErrGeneric. A free of a null
+    // pointer is recorded as "hostFree(null)".
     const std::vector<std::string>& faults() const { return faults_; }
 
     // ---- hooks for the simulator; the defaults act on the model only
@@ -172,7 +173,8 @@ private:
     std::vector<std::string> faults_;
 };
 
-// The longest list the client reads from the plugin before it calls the list unterminated.
+// The most entries the client reads from a list handed by the plugin; a list that has not
+// ended by then is unterminated.
 constexpr size_t kMaxListEntries = 70000;
 
 // Formats a float as the call records do ("%g").

@@ -1,0 +1,14 @@
+#include "scenario.h"
+
+namespace sim {
+
+int Scenario::playerIndex(const QString& name) const {
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (players[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace sim

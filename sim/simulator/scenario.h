@@ -1,0 +1,97 @@
+#pragma once
+// A scripted game session as the scenario file describes it: the voice server's channels,
+// the players, and a timeline of what the game, the players and the checks do.
+
+#include "host_functions.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+// Fields of a game record to change; absent ones keep their value.
+struct GameUpdate {
+    std::optional<Point> position;
+    std::optional<int> heading;
+    std::optional<int> shortFrequency;
+    std::optional<int> longFrequency;
+    std::optional<int> voiceLevel;
+    std::optional<int> key;  // 0 none, 1 short-range radio, 2 long-range radio
+};
+
+struct StreamSpec {
+    int everyMs = 100;
+    std::vector<Point> path;  // waypoints after the current position; empty: standing still
+};
+
+enum class CheckKind { Hears3d, HearsRadio, DoesNotHear, Microphone, Beep, Hiss, Voice, Channel };
+
+// One thing a player is expected to hear or be in at a given time.
+struct Check {
+    static constexpr int kEveryOther = -2;
+
+    CheckKind kind = CheckKind::Channel;
+    int player = -1;  // whose state is looked at
+    int other = -1;   // the speaker or the voice looked at, or kEveryOther
+    std::optional<Point> position;
+    QString text;  // radio ("short", "long", "any"), microphone state, beep, channel path
+    std::optional<double> value;  // radio volume or hiss level
+    std::optional<bool> distorted;
+    std::optional<bool> muted;
+    std::optional<bool> centred;
+    int withinMs = 1000;
+    std::optional<double> tolerance;
+};
+
+enum class ActionKind { Game, Clipboard, Stream, Speak, Leave, Crash, ConnectionLost, ConnectionBack, Move, Expect };
+
+struct TimelineEntry {
+    int atMs = 0;
+    std::optional<int> untilMs;
+    int player = -1;
+    ActionKind kind = ActionKind::Game;
+    GameUpdate update;  // Game, Stream
+    StreamSpec stream;  // Stream
+    QString text;       // Clipboard: the text written; Move: the channel path
+    std::vector<Check> checks;  // Expect
+    QString field;      // where it stands in the file, "timeline[3]"
+};
+
+struct ChannelSpec {
+    QString path;  // names from the top down, joined by "/"
+    QString password;
+};
+
+enum class MicrophoneMode { VoiceActivation, PushToTalk, Open };
+
+struct PlayerSpec {
+    QString name;
+    ClientId id = 0;
+    QString channel;
+    MicrophoneMode microphone = MicrophoneMode::VoiceActivation;
+    GameUpdate game;  // the state the first record starts from
+};
+
+struct Scenario {
+    QString file;
+    QString name;
+    QString description;
+    std::optional<QString> channelPath;      // handed to the players' plugins when set
+    std::optional<QString> channelPassword;
+    std::vector<ChannelSpec> channels;       // parents before children; ids follow this order from 1
+    std::vector<PlayerSpec> players;
+    std::vector<TimelineEntry> timeline;     // ordered by time, file order within the same time
+    int durationMs = 0;
+
+    int playerIndex(const QString& name) const;  // -1: none
+};
+
+}  // namespace sim

@@ -1,0 +1,56 @@
+#pragma once
+// Reads a scenario file and checks every field of it, so that a mistake is reported with the
+// file, the line and the field it is in before anything runs.
+
+#include "json_locator.h"
+#include "scenario.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <set>
+
+namespace sim {
+
+class ScenarioLoader {
+public:
+    // On failure returns false and sets *error to "FILE:LINE: FIELD: what is wrong".
+    static bool load(const QString& file, Scenario* scenario, QString* error);
+
+private:
+    ScenarioLoader(const QString& file, const QByteArray& text);
+
+    void read(const QJsonObject& root, Scenario* scenario);
+    void readSettings(const QJsonValue& value, Scenario* scenario);
+    void readChannels(const QJsonValue& value, Scenario* scenario);
+    void readPlayers(const QJsonValue& value, Scenario* scenario);
+    void readTimeline(const QJsonValue& value, Scenario* scenario);
+    TimelineEntry readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario);
+    void readAction(const QJsonObject& object, const QString& action, const QString& field,
+                    const Scenario& scenario, TimelineEntry* entry);
+    std::vector<Check> readExpectations(const QJsonValue& value, const QString& field, const Scenario& scenario,
+                                        int player);
+    Check readHearing(const QJsonObject& object, const QString& field, const Scenario& scenario, int player);
+    void readVoiceCheck(const QJsonObject& object, const QString& field, const Scenario& scenario, Check* check);
+    void checkTimeline(Scenario* scenario);
+
+    GameUpdate readGame(const QJsonObject& object, const QString& field, const std::set<QString>& extraKeys);
+    Point readPoint(const QJsonValue& value, const QString& field);
+    int readInt(const QJsonValue& value, const QString& field, int minimum, int maximum);
+    double readNumber(const QJsonValue& value, const QString& field);
+    QString readString(const QJsonValue& value, const QString& field);
+    bool readBool(const QJsonValue& value, const QString& field);
+    QString readChoice(const QJsonValue& value, const QString& field, const QStringList& choices);
+    int readPlayerName(const QJsonValue& value, const QString& field, const Scenario& scenario);
+    QString readChannelPath(const QJsonValue& value, const QString& field);
+    void allowKeys(const QJsonObject& object, const QString& field, const std::set<QString>& keys);
+
+    [[noreturn]] void fail(const QString& field, const QString& what) const;
+
+    QString file_;
+    QByteArray text_;
+    JsonLocator locator_;
+};
+
+}  // namespace sim
