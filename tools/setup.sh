@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev       # unit and behaviour tests
   libbenchmark-dev                # the benchmark suite
   xvfb xclip xauth                # the real X clipboard, written by a separate process as a game does
-  sox                             # checks the beep files with a tool we did not write
+  sox libsox-fmt-base             # checks the beep files with a tool we did not write
   zip                             # the plugin package
   clang libclang-rt-14-dev        # libFuzzer targets and sanitizer runtimes
   valgrind                        # memcheck run of the simulator
