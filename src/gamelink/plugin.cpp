@@ -26,6 +26,8 @@ void guarded(Work work) noexcept {
 Plugin::Plugin() : QObject(nullptr) {
     idleTimer.setSingleShot(true);
     idleTimer.setInterval(kIdleTimeoutMs);
+    // A coarse timer may end the game's session up to half a second early or late.
+    idleTimer.setTimerType(Qt::PreciseTimer);
     connect(&idleTimer, SIGNAL(timeout()), this, SLOT(setIdle()));
     // Without a GUI application there is no clipboard to watch: the plugin then stays idle.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
@@ -127,8 +129,7 @@ void Plugin::setIdle() {
         checkHost(hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr), kSource, __LINE__);
         const Vector3 centre{0, 0, 0};
         for (const ClientId* client = clients; *client != 0; ++client) {
-            checkHost(hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr), kSource,
-                      __LINE__);
+            checkHost(hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr), kSource, __LINE__);
         }
         hostFunctions.hostFree(clients);
     });

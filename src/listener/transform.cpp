@@ -103,8 +103,10 @@ Point3 Transform::map(const Point3& p) const {
     const double y = m_[1][0] * p.x + m_[1][1] * p.y + m_[1][2] * p.z + m_[1][3];
     const double z = m_[2][0] * p.x + m_[2][1] * p.y + m_[2][2] * p.z + m_[2][3];
     const double w = m_[3][0] * p.x + m_[3][1] * p.y + m_[3][2] * p.z + m_[3][3];
+    // Adding +0 turns the -0 that cancelling terms leave into 0, so a point straight ahead
+    // is handed on as (0, y, 0) and not as (-0, y, 0).
     if (w == 1.0 || w == 0.0) {
-        return {x, y, z};
+        return {x + 0.0, y + 0.0, z + 0.0};
     }
-    return {x / w, y / w, z / w};
+    return {x / w + 0.0, y / w + 0.0, z / w + 0.0};
 }

@@ -2,8 +2,12 @@
 
 #include <QRegExp>
 
+#include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace messages {
 
@@ -74,24 +78,42 @@ QString frequencyMessage(int frequency, int range) {
     return QString(kFrequencyTemplate).arg(QString::number(frequency), QString::number(range));
 }
 
-QString stopTransmitMessage() { return QString(kStopTransmitText); }
-
-QString stopTalkMessage() { return QString(kStopTalkText); }
-
-QString formatCoordinate(float value) {
-    const double v = value;
-    const QString general = QString::number(v, 'g', 6);  // C locale, as "%g"
-    if (!general.contains(QLatin1Char('e'))) {
-        return general;
-    }
-    if (std::fabs(v) < 1e-4) {
-        return QStringLiteral("0");
-    }
-    // Keep the six significant digits "%g" would have kept, written out in full.
-    return QString::number(general.toDouble(), 'f', 0);
+QString stopTransmitMessage() {
+    return QString(kStopTransmitText);
 }
 
-int sendableVoiceLevel(int level) { return level > 9 ? 9 : level; }
+QString stopTalkMessage() {
+    return QString(kStopTalkText);
+}
+
+QString formatCoordinate(float value) {
+    // to_chars writes exactly what "%g" writes in the C locale, whatever the process's locale.
+    char general[64];
+    const std::to_chars_result written =
+        std::to_chars(general, general + sizeof general, static_cast<double>(value), std::chars_format::general, 6);
+    const std::string text(general, written.ptr);
+    const size_t e = text.find('e');
+    if (e == std::string::npos) {
+        return QString::fromStdString(text);
+    }
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    if (exponent < 0) {
+        return QStringLiteral("0");
+    }
+    // The six significant digits "%g" kept, written out in full with zeros after them.
+    std::string digits;
+    for (size_t i = 0; i < e; ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            digits += text[i];
+        }
+    }
+    digits.resize(static_cast<size_t>(exponent) + 1, '0');
+    return QString::fromStdString((text[0] == '-' ? "-" : "") + digits);
+}
+
+int sendableVoiceLevel(int level) {
+    return level > 9 ? 9 : level;
+}
 
 bool splitCommand(const QString& text, ClientId* sender, QString* payload) {
     QRegExp& re = commandPattern();
@@ -121,7 +143,9 @@ bool findFrequency(const QString& messagePart, RadioAnnouncement* found) {
     return findAnnouncement(frequencyPattern(), messagePart, found);
 }
 
-bool hasStopTransmit(const QString& messagePart) { return stopTransmitPattern().indexIn(messagePart) >= 0; }
+bool hasStopTransmit(const QString& messagePart) {
+    return stopTransmitPattern().indexIn(messagePart) >= 0;
+}
 
 float readCoordinate(const QString& text) {
     QString decimal = text;

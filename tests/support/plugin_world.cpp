@@ -11,13 +11,77 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <regex>
+
+namespace {
+
+// The merged record of host and audio calls; one PluginWorld lives at a time.
+struct Timeline {
+    const sim::SimClient* client = nullptr;
+    HostFunctions original{};
+    size_t audioSeen = 0;
+    std::vector<std::string> entries;
+
+    void catchUpAudio() {
+        const std::vector<std::string>& calls = sim::audio().calls();
+        for (; audioSeen < calls.size(); ++audioSeen) {
+            entries.push_back(calls[audioSeen]);
+        }
+    }
+};
+
+Timeline timeline;
+
+// A host slot that notes the audio calls made before it, then itself, as the client records it.
+template <auto Slot>
+struct Tap;
+
+template <typename Result, typename... Args, Result (*HostFunctions::*Slot)(Args...)>
+struct Tap<Slot> {
+    static Result call(Args... args) {
+        timeline.catchUpAudio();
+        struct NoteAfter {
+            ~NoteAfter() { timeline.entries.push_back(timeline.client->calls().back()); }
+        } note;
+        return (timeline.original.*Slot)(args...);
+    }
+};
+
+template <auto Slot>
+void tap(HostFunctions* table) {
+    table->*Slot = &Tap<Slot>::call;
+}
+
+}  // namespace
 
 std::string recordText(const RecordFields& f) {
     char text[512];
     std::snprintf(text, sizeof text, "[brix_ts3](%g;%g;%g;%d){%d;%d;%d;%d}[/brix_ts3]", f.x, f.y, f.z, f.heading,
                   f.shortFrequency, f.longFrequency, f.voiceLevel, f.transmitState);
     return text;
+}
+
+std::vector<std::string> maskLogLines(std::vector<std::string> calls) {
+    static const std::regex line("^(hostLog\\(\"[a-z0-9_]+):[0-9]+ ");
+    for (std::string& call : calls) {
+        call = std::regex_replace(call, line, "$1:# ");
+    }
+    return calls;
+}
+
+std::vector<std::string> callsWith(const std::vector<std::string>& calls, const std::vector<std::string>& fragments) {
+    std::vector<std::string> kept;
+    for (const std::string& call : calls) {
+        const bool wanted = std::any_of(fragments.begin(), fragments.end(), [&call](const std::string& fragment) {
+            return call.find(fragment) != std::string::npos;
+        });
+        if (wanted) {
+            kept.push_back(call);
+        }
+    }
+    return kept;
 }
 
 PluginWorld::PluginWorld() : audioSystem(sim::audio().createSystem()) {
@@ -102,4 +166,61 @@ std::vector<std::string> PluginWorld::logMessages() const {
         messages.push_back(line.message);
     }
     return messages;
+}
+
+std::vector<std::string> PluginWorld::takeAudioCalls() {
+    const std::vector<std::string>& calls = sim::audio().calls();
+    std::vector<std::string> taken(calls.begin() + static_cast<long>(std::min(audioCallsTaken, calls.size())),
+                                   calls.end());
+    audioCallsTaken = calls.size();
+    return taken;
+}
+
+void PluginWorld::startTimeline() {
+    timeline.client = &client;
+    timeline.original = client.functions();
+    timeline.audioSeen = sim::audio().calls().size();
+    timeline.entries.clear();
+    HostFunctions tapped = client.functions();
+    tap<&HostFunctions::hostFree>(&tapped);
+    tap<&HostFunctions::hostLog>(&tapped);
+    tap<&HostFunctions::hostPlaybackSystem>(&tapped);
+    tap<&HostFunctions::hostGetPreprocessorValue>(&tapped);
+    tap<&HostFunctions::hostSetPreprocessorValue>(&tapped);
+    tap<&HostFunctions::hostSet3DPosition>(&tapped);
+    tap<&HostFunctions::hostMoveClient>(&tapped);
+    tap<&HostFunctions::hostMuteClients>(&tapped);
+    tap<&HostFunctions::hostUnmuteClients>(&tapped);
+    tap<&HostFunctions::hostOwnClientId>(&tapped);
+    tap<&HostFunctions::hostSetSelfInt>(&tapped);
+    tap<&HostFunctions::hostFlushSelf>(&tapped);
+    tap<&HostFunctions::hostListClients>(&tapped);
+    tap<&HostFunctions::hostChannelOfClient>(&tapped);
+    tap<&HostFunctions::hostChannelIdByPath>(&tapped);
+    tap<&HostFunctions::hostConnectionStatus>(&tapped);
+    tap<&HostFunctions::hostCurrentConnection>(&tapped);
+    tap<&HostFunctions::hostSendCommand>(&tapped);
+    ts3plugin_setFunctionPointers(tapped);
+}
+
+std::vector<std::string> PluginWorld::takeTimeline() {
+    timeline.catchUpAudio();
+    std::vector<std::string> taken;
+    taken.swap(timeline.entries);
+    return taken;
+}
+
+int PluginWorld::failureLines(const std::string& source, unsigned int code) const {
+    const std::string head = source + ":";
+    const std::string tail = " TS3 function return " + std::to_string(code);
+    int count = 0;
+    for (const std::string& message : logMessages()) {
+        if (message.size() <= head.size() + tail.size() || message.compare(0, head.size(), head) != 0 ||
+            message.compare(message.size() - tail.size(), tail.size(), tail) != 0) {
+            continue;
+        }
+        const std::string line = message.substr(head.size(), message.size() - head.size() - tail.size());
+        count += line.find_first_not_of("0123456789") == std::string::npos ? 1 : 0;
+    }
+    return count;
 }

@@ -25,6 +25,13 @@ struct RecordFields {
 // "[brix_ts3](x;y;z;h){s;l;v;t}[/brix_ts3]", numbers as "%g" writes them.
 std::string recordText(const RecordFields& fields);
 
+// The calls that contain one of the fragments ("hostMuteClients(", ".setVolume("), in order.
+std::vector<std::string> callsWith(const std::vector<std::string>& calls, const std::vector<std::string>& fragments);
+
+// The calls with the source line of every failure log line replaced by "#", for tables that
+// name the failed call's file and code: hostLog("plugin:# TS3 function return 5", 1, "", 0).
+std::vector<std::string> maskLogLines(std::vector<std::string> calls);
+
 class PluginWorld {
 public:
     static constexpr ConnectionId kConnection = 1;
@@ -58,7 +65,19 @@ public:
     std::vector<std::string> takeCalls();
     std::vector<std::string> sentTexts() const;
     std::vector<std::string> logMessages() const;
+    // Log lines "SOURCE:LINE TS3 function return CODE" of that source and code, whatever the line.
+    int failureLines(const std::string& source, unsigned int code) const;
+
+    // Audio calls made since the last take (the audio system's own record is left whole).
+    std::vector<std::string> takeAudioCalls();
+    // Host calls and audio calls merged in the order they were made, from startTimeline() on:
+    // the table handed to the plugin is replaced by one that notes each host call as it goes.
+    void startTimeline();
+    std::vector<std::string> takeTimeline();
 
     // Set false in a test that leaves something on purpose.
     bool checkCleanShutdown = true;
+
+private:
+    size_t audioCallsTaken = 0;
 };

@@ -1,0 +1,296 @@
+// The library as shipped: its dynamic symbol table, and the built module loaded with dlopen
+// and driven as the voice client drives it.
+
+#include "loaded_plugin.h"
+#include "sim_audio.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct Symbol {
+    char type;
+    std::string name;  // with its version, "strlen@GLIBC_2.2.5", when it has one
+};
+
+// The module's dynamic symbols as nm lists them; the options select which.
+std::vector<Symbol> dynamicSymbols(const std::string& options) {
+    const std::string command = std::string(VALDRA_NM) + " -D " + options + " '" + VALDRA_MODULE_PATH + "'";
+    std::vector<Symbol> symbols;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return symbols;
+    }
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    std::istringstream lines(output);
+    // "0000000000004540 T ts3plugin_apiVersion" or "                 U strlen@GLIBC_2.2.5";
+    // demangled names contain blanks, so the name is the rest of the line.
+    static const std::regex line("^(?:[0-9a-f]+)? +([A-Za-z]) (.+)$");
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (std::regex_match(text, match, line)) {
+            symbols.push_back(Symbol{match[1].str()[0], match[2].str()});
+        } else if (!text.empty()) {
+            ADD_FAILURE() << "unreadable nm line: " << text;
+        }
+    }
+    return symbols;
+}
+
+bool hasVersion(const std::string& name, const std::vector<std::string>& versionPrefixes) {
+    const size_t at = name.rfind('@');
+    if (at == std::string::npos) {
+        return false;
+    }
+    const std::string version = name.substr(at + 1);
+    return std::any_of(versionPrefixes.begin(), versionPrefixes.end(), [&version](const std::string& prefix) {
+        return version.compare(0, prefix.size(), prefix) == 0;
+    });
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void writeClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QCoreApplication::processEvents();
+}
+
+const Calls kFirstRecordCalls = {
+    "hostConnectionStatus(1)",
+    "hostPlaybackSystem(1)",
+    "hostGetPreprocessorValue(1, vad)",
+    "hostFree(text)",
+    "hostPlaybackSystem(1)",
+    "hostGetPreprocessorValue(1, vad)",
+    "hostFree(text)",
+    "hostChannelIdByPath(1, [PvP_VYN, RT])",
+    "hostOwnClientId(1)",
+    "hostChannelOfClient(1, 1)",
+    "hostMoveClient(1, 1, 2, \"7086\")",
+    "hostOwnClientId(1)",
+    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
+};
+
+// A controller destroyed while connected: its Self says goodbye and moves back to Lobby,
+// then every client's voice is restored.
+const Calls kTeardownCalls = {
+    "hostConnectionStatus(1)",   "hostConnectionStatus(1)",
+    "hostOwnClientId(1)",        "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
+    "hostOwnClientId(1)",        "hostMoveClient(1, 1, 1, \"\")",
+    "hostConnectionStatus(1)",   "hostListClients(1)",
+    "hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 0, 0))",
+    "hostFree(clients)",
+};
+
+TEST(ShippedLibrary, ExportsExactlyTheFourteenEntryPoints) {
+    std::vector<std::string> names;
+    for (const Symbol& symbol : dynamicSymbols("--defined-only")) {
+        EXPECT_EQ(symbol.type, 'T') << symbol.name;
+        names.push_back(symbol.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "ts3plugin_apiVersion",
+                         "ts3plugin_author",
+                         "ts3plugin_currentServerConnectionChanged",
+                         "ts3plugin_description",
+                         "ts3plugin_init",
+                         "ts3plugin_name",
+                         "ts3plugin_onConnectStatusChangeEvent",
+                         "ts3plugin_onFMODChannelCreatedEvent",
+                         "ts3plugin_onPluginCommandEvent",
+                         "ts3plugin_onTalkStatusChangeEvent",
+                         "ts3plugin_registerPluginCommandID",
+                         "ts3plugin_setFunctionPointers",
+                         "ts3plugin_shutdown",
+                         "ts3plugin_version",
+                     }));
+}
+
+// Everything the module needs comes from Qt, the C and C++ runtime, or the voice client's
+// audio library.
+TEST(ShippedLibrary, NeedsOnlyQtTheRuntimeAndTheAudioOperations) {
+    const std::vector<std::string> runtimeVersions = {"Qt_5", "GLIBC_", "GLIBCXX_", "CXXABI_", "GCC_"};
+    // Weak references the C runtime's start files leave in every shared object.
+    const std::set<std::string> startFileReferences = {"__gmon_start__", "_ITM_deregisterTMCloneTable",
+                                                       "_ITM_registerTMCloneTable"};
+    std::set<std::string> audioOperations;
+    for (const Symbol& symbol : dynamicSymbols("--undefined-only --demangle")) {
+        if (startsWith(symbol.name, "FMOD::")) {
+            audioOperations.insert(symbol.name);
+            continue;
+        }
+#ifdef VALDRA_SANITIZE
+        // The sanitizer runtime stands in for much of the C and C++ runtime, unversioned.
+        if (symbol.name.find('@') == std::string::npos) {
+            continue;
+        }
+#endif
+        const bool allowed = hasVersion(symbol.name, runtimeVersions) ||
+                             (symbol.type == 'w' && startFileReferences.count(symbol.name) != 0);
+        EXPECT_TRUE(allowed) << "unexpected undefined symbol: " << symbol.type << " " << symbol.name;
+    }
+    EXPECT_EQ(audioOperations, (std::set<std::string>{
+                                   "FMOD::Channel::addDSP(FMOD::DSP*, FMOD::DSPConnection**)",
+                                   "FMOD::Channel::setPaused(bool)",
+                                   "FMOD::Channel::setVolume(float)",
+                                   "FMOD::Channel::stop()",
+                                   "FMOD::DSP::release()",
+                                   "FMOD::DSP::setParameter(int, float)",
+                                   "FMOD::Sound::release()",
+                                   "FMOD::System::createDSPByType(FMOD_DSP_TYPE, FMOD::DSP**)",
+                                   "FMOD::System::createSound(char const*, unsigned int, FMOD_CREATESOUNDEXINFO*, "
+                                   "FMOD::Sound**)",
+                                   "FMOD::System::playDSP(FMOD_CHANNELINDEX, FMOD::DSP*, bool, FMOD::Channel**)",
+                                   "FMOD::System::playSound(FMOD_CHANNELINDEX, FMOD::Sound*, bool, FMOD::Channel**)",
+                               }));
+}
+
+TEST(ShippedLibrary, AnswersItsNameAndBuildVersion) {
+    LoadedPlugin plugin("information");
+    ASSERT_TRUE(plugin.library.loaded()) << plugin.library.error();
+    sim::PluginLibrary& library = plugin.library;
+
+    // The client asks before it hands over its table, and again afterwards.
+    for (bool tableGiven : {false, true}) {
+        SCOPED_TRACE(tableGiven ? "after the table" : "before the table");
+        if (tableGiven) {
+            library.setFunctionPointers(plugin.client.functions());
+        }
+        EXPECT_STREQ(library.name(), "Valdra radio TS plugin");
+        EXPECT_STREQ(library.description(), "Valdra radio");
+        EXPECT_EQ(library.apiVersion(), 8);
+        const std::string author = library.author();
+        EXPECT_FALSE(author.empty());
+        EXPECT_EQ(library.author(), author);
+
+        const std::string version = library.version();
+        static const std::regex form(
+            R"(^0\.9\.9 \(((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ( [1-9]|[12][0-9]|3[01]) [0-9]{4}) )"
+            R"(((?:[01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])\) no MD$)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(version, match, form)) << version;
+        EXPECT_EQ(library.version(), version) << "built anew, the same text";
+
+        // The build's date and time: a real moment, not after the module was written.
+        const QDateTime built = QLocale::c().toDateTime(
+            QString::fromStdString(match[1].str() + " " + match[4].str()).simplified(), "MMM d yyyy hh:mm:ss");
+        ASSERT_TRUE(built.isValid()) << version;
+        EXPECT_LE(built, QFileInfo(VALDRA_MODULE_PATH).lastModified().addSecs(2)) << version;
+    }
+    EXPECT_EQ(plugin.client.calls(), Calls{}) << "the information entry points ask the client nothing";
+}
+
+// The controller cannot be seen from outside the module; what shows it is the clipboard:
+// a record is read only while a controller exists.
+TEST(ShippedLibrary, ControllerLivesFromStatus4ToStatus0) {
+    LoadedPlugin plugin("lifecycle");
+    ASSERT_TRUE(plugin.library.loaded()) << plugin.library.error();
+    sim::PluginLibrary& library = plugin.library;
+
+    plugin.start(0);
+    EXPECT_EQ(plugin.takeCalls(), (Calls{"hostCurrentConnection()", "hostConnectionStatus(1)"}));
+    writeClipboard("[brix_ts3](0;0;0;0){0;0;0;0}[/brix_ts3]");
+    EXPECT_EQ(plugin.takeCalls(), Calls{});
+
+    for (int status : {1, 2, 3}) {
+        SCOPED_TRACE(status);
+        plugin.client.setStatus(1, status);
+        library.onConnectStatusChangeEvent(1, status, 0);
+        writeClipboard("[brix_ts3](" + std::to_string(status) + ";0;0;0){0;0;0;0}[/brix_ts3]");
+        EXPECT_EQ(plugin.takeCalls(), Calls{});
+    }
+
+    plugin.client.setStatus(1, 4);
+    library.onConnectStatusChangeEvent(1, 4, 0);
+    EXPECT_EQ(plugin.takeCalls(), Calls{});
+    writeClipboard("[brix_ts3](4;0;0;0){0;0;0;0}[/brix_ts3]");
+    EXPECT_EQ(plugin.takeCalls(), kFirstRecordCalls);
+    EXPECT_EQ(plugin.client.channelOf(1), plugin.gameChannel);
+
+    library.onConnectStatusChangeEvent(1, 4, 0);
+    EXPECT_EQ(plugin.takeCalls(), Calls{});
+
+    library.onConnectStatusChangeEvent(2, 0, 0);  // any connection's status 0 ends it
+    EXPECT_EQ(plugin.takeCalls(), kTeardownCalls);
+    EXPECT_EQ(plugin.client.channelOf(1), plugin.lobby);
+    EXPECT_EQ(sim::audio().liveSounds(), 0);
+    EXPECT_EQ(sim::audio().liveDsps(), 0);
+    writeClipboard("[brix_ts3](5;0;0;0){0;0;0;0}[/brix_ts3]");
+    EXPECT_EQ(plugin.takeCalls(), Calls{});
+
+    library.onConnectStatusChangeEvent(1, 4, 0);
+    writeClipboard("[brix_ts3](6;0;0;0){0;0;0;0}[/brix_ts3]");
+    EXPECT_EQ(plugin.takeCalls(), kFirstRecordCalls) << "a fresh controller";
+
+    library.shutdown();
+    EXPECT_EQ(plugin.takeCalls(), kTeardownCalls);
+    writeClipboard("[brix_ts3](7;0;0;0){0;0;0;0}[/brix_ts3]");
+    EXPECT_EQ(plugin.takeCalls(), Calls{});
+    EXPECT_EQ(plugin.client.liveAllocations(), 0u);
+    EXPECT_TRUE(plugin.client.faults().empty());
+    EXPECT_TRUE(sim::audio().faults().empty());
+}
+
+// "FILE:LINE TS3 function return CODE", where LINE holds the call that failed.
+TEST(ShippedLibrary, WritesTheFailureLogLine) {
+    LoadedPlugin plugin("log");
+    ASSERT_TRUE(plugin.library.loaded()) << plugin.library.error();
+    plugin.start(4);
+    plugin.client.addClient(12, plugin.lobby);
+
+    std::ifstream source(std::string(VALDRA_SOURCE_DIR) + "/src/host/ts3plugin.cpp");
+    std::vector<std::string> sourceLines;
+    for (std::string line; std::getline(source, line);) {
+        sourceLines.push_back(line);
+    }
+    ASSERT_FALSE(sourceLines.empty());
+
+    for (unsigned int code : {5u, 1792u}) {
+        SCOPED_TRACE(code);
+        plugin.client.clearLog();
+        plugin.client.failSlot("hostOwnClientId", code, 1);
+        plugin.library.onPluginCommandEvent(1, "valdra_radio", "12:abc");
+        ASSERT_EQ(plugin.client.log().size(), 1u);
+        const sim::LogLine& line = plugin.client.log().front();
+        std::smatch match;
+        const std::regex form("^ts3plugin:([1-9][0-9]*) TS3 function return " + std::to_string(code) + "$");
+        ASSERT_TRUE(std::regex_match(line.message, match, form)) << line.message;
+        EXPECT_EQ(line.severity, 1);
+        EXPECT_EQ(line.channel, "");
+        EXPECT_EQ(line.logId, 0u);
+        const size_t number = std::stoul(match[1].str());
+        ASSERT_LE(number, sourceLines.size());
+        EXPECT_NE(sourceLines[number - 1].find("hostOwnClientId"), std::string::npos)
+            << "line " << number << ": " << sourceLines[number - 1];
+    }
+}
+
+}  // namespace
