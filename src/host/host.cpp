@@ -12,9 +12,13 @@ namespace {
 char* pluginCommandId = nullptr;
 }
 
-bool hasPluginCommandId() { return pluginCommandId != nullptr; }
+bool hasPluginCommandId() {
+    return pluginCommandId != nullptr;
+}
 
-const char* pluginCommandIdText() { return pluginCommandId ? pluginCommandId : ""; }
+const char* pluginCommandIdText() {
+    return pluginCommandId ? pluginCommandId : "";
+}
 
 void setPluginCommandId(const char* commandId) {
     releasePluginCommandId();
@@ -46,7 +50,10 @@ void logHostError(int errorCode, const char* sourceFile, int line) {
     if (hostFunctions.hostLog == nullptr) {
         return;
     }
-    const QByteArray text =
-        QString("%1:%2 TS3 function return %3").arg(QString::fromLatin1(sourceFile)).arg(line).arg(errorCode).toLatin1();
+    const QByteArray text = QString("%1:%2 TS3 function return %3")
+                                .arg(QString::fromLatin1(sourceFile))
+                                .arg(line)
+                                .arg(errorCode)
+                                .toLatin1();
     hostFunctions.hostLog(text.constData(), 1, "", 0);
 }

@@ -31,7 +31,9 @@ void destroyPlugin() {
 }
 
 // Events of other connections, and events while disconnected, are none of ours.
-bool accepts(uint64_t connection) { return thePlugin != nullptr && connection == currentConnection; }
+bool accepts(uint64_t connection) {
+    return thePlugin != nullptr && connection == currentConnection;
+}
 
 ClientId ownClientId(uint64_t connection) {
     ClientId own = 0;
@@ -50,24 +52,36 @@ bool sitsWithUs(uint64_t connection, ClientId sender, ClientId own) {
 
 }  // namespace
 
-Plugin* activePlugin() { return thePlugin; }
+Plugin* activePlugin() {
+    return thePlugin;
+}
 
 extern "C" {
 
-const char* ts3plugin_name() { return "Valdra radio TS plugin"; }
+const char* ts3plugin_name() {
+    return "Valdra radio TS plugin";
+}
 
 const char* ts3plugin_version() {
     guarded([] { versionText = QString("0.9.9 (%1 %2)").arg(__DATE__, __TIME__).append(" no MD").toLatin1(); });
     return versionText.constData();
 }
 
-int ts3plugin_apiVersion() { return kApiVersion; }
+int ts3plugin_apiVersion() {
+    return kApiVersion;
+}
 
-const char* ts3plugin_author() { return "The Valdra radio developers"; }
+const char* ts3plugin_author() {
+    return "The Valdra radio developers";
+}
 
-const char* ts3plugin_description() { return "Valdra radio"; }
+const char* ts3plugin_description() {
+    return "Valdra radio";
+}
 
-void ts3plugin_setFunctionPointers(const HostFunctions functions) { hostFunctions = functions; }
+void ts3plugin_setFunctionPointers(const HostFunctions functions) {
+    hostFunctions = functions;
+}
 
 int ts3plugin_init() {
     guarded([] {
@@ -92,9 +106,13 @@ void ts3plugin_shutdown() {
     });
 }
 
-void ts3plugin_currentServerConnectionChanged(uint64_t connection) { currentConnection = connection; }
+void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
+    currentConnection = connection;
+}
 
-void ts3plugin_registerPluginCommandID(const char* commandId) { setPluginCommandId(commandId); }
+void ts3plugin_registerPluginCommandID(const char* commandId) {
+    setPluginCommandId(commandId);
+}
 
 void ts3plugin_onConnectStatusChangeEvent(uint64_t /*connection*/, int status, unsigned int /*error*/) {
     guarded([status] {

@@ -16,7 +16,9 @@ const double kVoiceScaleBase = 0.35;
 
 }  // namespace
 
-Self::Self() : shortRadio(*this, false), longRadio(*this, true) { moveIntoGameChannel(); }
+Self::Self() : shortRadio(*this, false), longRadio(*this, true) {
+    moveIntoGameChannel();
+}
 
 Self::~Self() {
     if (!quiet) {
@@ -39,8 +41,8 @@ void Self::moveIntoGameChannel() {
     const ClientId own = ownClientId();
     checkHost(hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel), kSource, __LINE__);
     const QByteArray password = channelPassword();
-    checkHost(hostFunctions.hostMoveClient(currentConnection, own, gameChannel, password.constData(), nullptr),
-              kSource, __LINE__);
+    checkHost(hostFunctions.hostMoveClient(currentConnection, own, gameChannel, password.constData(), nullptr), kSource,
+              __LINE__);
 }
 
 void Self::leaveGameChannel() {
@@ -73,13 +75,11 @@ void Self::sendCommand(const QString& command) {
 void Self::setPosition(const QVector3D& p, int heading) {
     position = p;
     const double turn = static_cast<double>(360LL - heading);
-    const Transform frame =
-        Transform() * Transform::translation(p.x(), p.y(), p.z()) * Transform::rotationZ(turn);
+    const Transform frame = Transform() * Transform::translation(p.x(), p.y(), p.z()) * Transform::rotationZ(turn);
     worldToLocal = frame.inverted();
     for (const auto& peer : peerPositions) {
         const Vector3 vector = heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
-        checkHost(hostFunctions.hostSet3DPosition(currentConnection, peer.first, &vector, nullptr), kSource,
-                  __LINE__);
+        checkHost(hostFunctions.hostSet3DPosition(currentConnection, peer.first, &vector, nullptr), kSource, __LINE__);
     }
 }
 
@@ -97,7 +97,9 @@ Vector3 Self::voiceVector(const PeerPosition& peer) const {
             static_cast<float>(static_cast<float>(local.z) / scale)};
 }
 
-bool Self::heardOverRadio(ClientId client) const { return shortRadio.hears(client) || longRadio.hears(client); }
+bool Self::heardOverRadio(ClientId client) const {
+    return shortRadio.hears(client) || longRadio.hears(client);
+}
 
 void Self::updatePeer(ClientId client, const QVector3D& p, int level) {
     PeerPosition& peer = peerPositions[client];

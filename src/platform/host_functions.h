@@ -26,8 +26,10 @@ typedef unsigned int (*HostLogFn)(const char* message, int severity, const char*
 typedef unsigned int (*HostPlaybackSystemFn)(uint64_t connection, FMOD::System** system);
 typedef unsigned int (*HostGetPreprocessorValueFn)(uint64_t connection, const char* name, char** value);
 typedef unsigned int (*HostSetPreprocessorValueFn)(uint64_t connection, const char* name, const char* value);
-typedef unsigned int (*HostSet3DPositionFn)(uint64_t connection, uint16_t client, const Vector3* position, const char* reserved);
-typedef unsigned int (*HostMoveClientFn)(uint64_t connection, uint16_t client, uint64_t channel, const char* password, const char* reserved);
+typedef unsigned int (*HostSet3DPositionFn)(uint64_t connection, uint16_t client, const Vector3* position,
+                                            const char* reserved);
+typedef unsigned int (*HostMoveClientFn)(uint64_t connection, uint16_t client, uint64_t channel, const char* password,
+                                         const char* reserved);
 typedef unsigned int (*HostMuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* reserved);
 typedef unsigned int (*HostUnmuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* reserved);
 typedef unsigned int (*HostOwnClientIdFn)(uint64_t connection, uint16_t* client);
@@ -38,14 +40,15 @@ typedef unsigned int (*HostChannelOfClientFn)(uint64_t connection, uint16_t clie
 typedef unsigned int (*HostChannelIdByPathFn)(uint64_t connection, char** path, uint64_t* channel);
 typedef unsigned int (*HostConnectionStatusFn)(uint64_t connection, int* status);
 typedef uint64_t (*HostCurrentConnectionFn)(void);
-typedef void (*HostSendCommandFn)(uint64_t connection, const char* commandId, const char* command, int targetMode, const uint16_t* targets);
+typedef void (*HostSendCommandFn)(uint64_t connection, const char* commandId, const char* command, int targetMode,
+                                  const uint16_t* targets);
 }
 
 // Slot k of the table is its k-th pointer; slots the plugin never calls stay opaque.
 struct HostFunctions {
     void* unusedSlots0to3[4];
     HostFreeFn hostFree;  // slot 4
-    HostLogFn hostLog;  // slot 5
+    HostLogFn hostLog;    // slot 5
     void* unusedSlots6to18[13];
     HostPlaybackSystemFn hostPlaybackSystem;  // slot 19
     void* unusedSlots20to30[11];
@@ -56,7 +59,7 @@ struct HostFunctions {
     void* unusedSlots41to42[2];
     HostMoveClientFn hostMoveClient;  // slot 43
     void* unusedSlots44to58[15];
-    HostMuteClientsFn hostMuteClients;  // slot 59
+    HostMuteClientsFn hostMuteClients;      // slot 59
     HostUnmuteClientsFn hostUnmuteClients;  // slot 60
     void* unusedSlots61to63[3];
     HostOwnClientIdFn hostOwnClientId;  // slot 64
@@ -65,7 +68,7 @@ struct HostFunctions {
     void* unusedSlot68;
     HostFlushSelfFn hostFlushSelf;  // slot 69
     void* unusedSlots70to72[3];
-    HostListClientsFn hostListClients;  // slot 73
+    HostListClientsFn hostListClients;          // slot 73
     HostChannelOfClientFn hostChannelOfClient;  // slot 74
     void* unusedSlots75to77[3];
     HostChannelIdByPathFn hostChannelIdByPath;  // slot 78

@@ -135,7 +135,9 @@ void Radio::queueFrequency() {
     }
 }
 
-bool Radio::hears(ClientId peer) const { return !transmitting_ && receivers.count(peer) != 0; }
+bool Radio::hears(ClientId peer) const {
+    return !transmitting_ && receivers.count(peer) != 0;
+}
 
 float Radio::signalVolume(ClientId peer, int peerRange) const {
     const auto known = owner.peerPositions.find(peer);
@@ -163,7 +165,9 @@ void Radio::peerStopTransmit(ClientId peer) {
     refreshMix();
 }
 
-void Radio::peerFrequency(ClientId peer, int peerRange) { setVoiceVolume(peer, signalVolume(peer, peerRange)); }
+void Radio::peerFrequency(ClientId peer, int peerRange) {
+    setVoiceVolume(peer, signalVolume(peer, peerRange));
+}
 
 void Radio::setVoiceVolume(ClientId peer, float volume) {
     const auto known = receivers.find(peer);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,11 +50,11 @@ std::vector<Symbol> dynamicSymbols(const std::string& options) {
     std::istringstream lines(output);
     // "0000000000004540 T ts3plugin_apiVersion" or "                 U strlen@GLIBC_2.2.5";
     // demangled names contain blanks, so the name is the rest of the line.
-    static const std::regex line("^(?:[0-9a-f]+)? +([A-Za-z]) (.+)$");
+    static const QRegularExpression line(QStringLiteral("^(?:[0-9a-f]+)? +([A-Za-z]) (.+)$"));
     for (std::string text; std::getline(lines, text);) {
-        std::smatch match;
-        if (std::regex_match(text, match, line)) {
-            symbols.push_back(Symbol{match[1].str()[0], match[2].str()});
+        const QRegularExpressionMatch match = line.match(QString::fromStdString(text));
+        if (match.hasMatch()) {
+            symbols.push_back(Symbol{match.captured(1).at(0).toLatin1(), match.captured(2).toStdString()});
         } else if (!text.empty()) {
             ADD_FAILURE() << "unreadable nm line: " << text;
         }
@@ -192,16 +192,16 @@ TEST(ShippedLibrary, AnswersItsNameAndBuildVersion) {
         EXPECT_EQ(library.author(), author);
 
         const std::string version = library.version();
-        static const std::regex form(
+        static const QRegularExpression form(QStringLiteral(
             R"(^0\.9\.9 \(((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ( [1-9]|[12][0-9]|3[01]) [0-9]{4}) )"
-            R"(((?:[01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])\) no MD$)");
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(version, match, form)) << version;
+            R"(((?:[01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])\) no MD$)"));
+        const QRegularExpressionMatch match = form.match(QString::fromStdString(version));
+        ASSERT_TRUE(match.hasMatch()) << version;
         EXPECT_EQ(library.version(), version) << "built anew, the same text";
 
         // The build's date and time: a real moment, not after the module was written.
-        const QDateTime built = QLocale::c().toDateTime(
-            QString::fromStdString(match[1].str() + " " + match[4].str()).simplified(), "MMM d yyyy hh:mm:ss");
+        const QDateTime built =
+            QLocale::c().toDateTime((match.captured(1) + " " + match.captured(4)).simplified(), "MMM d yyyy hh:mm:ss");
         ASSERT_TRUE(built.isValid()) << version;
         EXPECT_LE(built, QFileInfo(VALDRA_MODULE_PATH).lastModified().addSecs(2)) << version;
     }
@@ -280,13 +280,13 @@ TEST(ShippedLibrary, WritesTheFailureLogLine) {
         plugin.library.onPluginCommandEvent(1, "valdra_radio", "12:abc");
         ASSERT_EQ(plugin.client.log().size(), 1u);
         const sim::LogLine& line = plugin.client.log().front();
-        std::smatch match;
-        const std::regex form("^ts3plugin:([1-9][0-9]*) TS3 function return " + std::to_string(code) + "$");
-        ASSERT_TRUE(std::regex_match(line.message, match, form)) << line.message;
+        const QRegularExpression form(QStringLiteral("^ts3plugin:([1-9][0-9]*) TS3 function return %1$").arg(code));
+        const QRegularExpressionMatch match = form.match(QString::fromStdString(line.message));
+        ASSERT_TRUE(match.hasMatch()) << line.message;
         EXPECT_EQ(line.severity, 1);
         EXPECT_EQ(line.channel, "");
         EXPECT_EQ(line.logId, 0u);
-        const size_t number = std::stoul(match[1].str());
+        const size_t number = match.captured(1).toULong();
         ASSERT_LE(number, sourceLines.size());
         EXPECT_NE(sourceLines[number - 1].find("hostOwnClientId"), std::string::npos)
             << "line " << number << ": " << sourceLines[number - 1];

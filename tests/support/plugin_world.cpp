@@ -8,12 +8,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 
 namespace {
 
@@ -64,9 +64,9 @@ std::string recordText(const RecordFields& f) {
 }
 
 std::vector<std::string> maskLogLines(std::vector<std::string> calls) {
-    static const std::regex line("^(hostLog\\(\"[a-z0-9_]+):[0-9]+ ");
+    static const QRegularExpression line(QStringLiteral("^(hostLog\\(\"[a-z0-9_]+):[0-9]+ "));
     for (std::string& call : calls) {
-        call = std::regex_replace(call, line, "$1:# ");
+        call = QString::fromStdString(call).replace(line, QStringLiteral("\\1:# ")).toStdString();
     }
     return calls;
 }
@@ -110,7 +110,9 @@ PluginWorld::~PluginWorld() {
     sim::audio().reset();
 }
 
-Plugin* PluginWorld::plugin() const { return activePlugin(); }
+Plugin* PluginWorld::plugin() const {
+    return activePlugin();
+}
 
 void PluginWorld::addPeer(ClientId peer, ChannelId channel) {
     client.addClient(peer, channel != 0 ? channel : client.channelOf(kOwnId));
@@ -121,7 +123,9 @@ void PluginWorld::writeClipboard(const QString& text) {
     QCoreApplication::processEvents();
 }
 
-void PluginWorld::record(const RecordFields& fields) { writeClipboard(QString::fromStdString(recordText(fields))); }
+void PluginWorld::record(const RecordFields& fields) {
+    writeClipboard(QString::fromStdString(recordText(fields)));
+}
 
 void PluginWorld::peerCommand(const std::string& text, ConnectionId connection) {
     ts3plugin_onPluginCommandEvent(connection, "valdra_radio", text.c_str());
