@@ -47,13 +47,13 @@ Plugin::~Plugin() {
 
 int Plugin::connectionStatus() {
     int status = 0;
-    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource, __LINE__);
+    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource);
     return status;
 }
 
 ClientId Plugin::ownClientId() {
     ClientId own = 0;
-    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource, __LINE__);
+    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource);
     return own;
 }
 
@@ -117,19 +117,17 @@ void Plugin::setIdle() {
         player = nullptr;
 
         int status = 0;
-        if (!checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource, __LINE__) ||
-            status < 2) {
+        if (!checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource) || status < 2) {
             return;
         }
         ClientId* clients = nullptr;
-        if (!checkHost(hostFunctions.hostListClients(currentConnection, &clients), kSource, __LINE__) ||
-            clients == nullptr) {
+        if (!checkHost(hostFunctions.hostListClients(currentConnection, &clients), kSource) || clients == nullptr) {
             return;
         }
-        checkHost(hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr), kSource);
         const Vector3 centre{0, 0, 0};
         for (const ClientId* client = clients; *client != 0; ++client) {
-            checkHost(hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr), kSource, __LINE__);
+            checkHost(hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr), kSource);
         }
         hostFunctions.hostFree(clients);
     });
@@ -143,7 +141,7 @@ void Plugin::onTalkStarted(ClientId client) {
         player->setTalking(true);
     } else if (!player->knowsPeer(client)) {
         const ClientId list[] = {client, 0};
-        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource);
     }
 }
 

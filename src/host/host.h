@@ -21,8 +21,9 @@ bool hostTableComplete();
 // Writes "FILE:LINE TS3 function return CODE" to the client's log.
 void logHostError(int errorCode, const char* sourceFile, int line);
 
-// Logs a non-zero result of a host call (the line is that of the call); true on success.
-inline bool checkHost(unsigned int errorCode, const char* sourceFile, int line) {
+// Logs a non-zero result of a host call; true on success. The line logged is that of the
+// checkHost call, which is written on the line of the host call it wraps.
+inline bool checkHost(unsigned int errorCode, const char* sourceFile, int line = __builtin_LINE()) {
     if (errorCode != 0) {
         logHostError(static_cast<int>(errorCode), sourceFile, line);
         return false;

@@ -37,7 +37,7 @@ bool accepts(uint64_t connection) {
 
 ClientId ownClientId(uint64_t connection) {
     ClientId own = 0;
-    checkHost(hostFunctions.hostOwnClientId(connection, &own), kSource, __LINE__);
+    checkHost(hostFunctions.hostOwnClientId(connection, &own), kSource);
     return own;
 }
 

@@ -39,15 +39,15 @@ void Self::moveIntoGameChannel() {
         return;  // this server has no channel for the game
     }
     const ClientId own = ownClientId();
-    checkHost(hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel), kSource, __LINE__);
+    checkHost(hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel), kSource);
     const QByteArray password = channelPassword();
-    checkHost(hostFunctions.hostMoveClient(currentConnection, own, gameChannel, password.constData(), nullptr), kSource,
-              __LINE__);
+    checkHost(hostFunctions.hostMoveClient(currentConnection, own, gameChannel, password.constData(), nullptr),
+              kSource);
 }
 
 void Self::leaveGameChannel() {
     int status = 0;
-    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource, __LINE__);
+    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource);
     if (status < 2) {
         return;
     }
@@ -57,13 +57,13 @@ void Self::leaveGameChannel() {
     sendCommand(messages::command(ownClientId(), messages::stopTalkMessage()));
     if (homeChannel != 0) {
         const ClientId own = ownClientId();
-        checkHost(hostFunctions.hostMoveClient(currentConnection, own, homeChannel, "", nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostMoveClient(currentConnection, own, homeChannel, "", nullptr), kSource);
     }
 }
 
 ClientId Self::ownClientId() {
     ClientId own = 0;
-    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource, __LINE__);
+    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource);
     return own;
 }
 
@@ -79,7 +79,7 @@ void Self::setPosition(const QVector3D& p, int heading) {
     worldToLocal = frame.inverted();
     for (const auto& peer : peerPositions) {
         const Vector3 vector = heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
-        checkHost(hostFunctions.hostSet3DPosition(currentConnection, peer.first, &vector, nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostSet3DPosition(currentConnection, peer.first, &vector, nullptr), kSource);
     }
 }
 
@@ -92,9 +92,8 @@ Vector3 Self::voiceVector(const PeerPosition& peer) const {
     const QVector3D& p = peer.position;
     const Point3 local = worldToLocal.map({p.x(), p.y(), p.z()});
     const double scale = peer.voiceScale;
-    return {static_cast<float>(static_cast<float>(local.x) / scale),
-            static_cast<float>(static_cast<float>(local.y) / scale),
-            static_cast<float>(static_cast<float>(local.z) / scale)};
+    return {roundToFloat(roundToFloat(local.x) / scale), roundToFloat(roundToFloat(local.y) / scale),
+            roundToFloat(roundToFloat(local.z) / scale)};
 }
 
 bool Self::heardOverRadio(ClientId client) const {
@@ -110,22 +109,22 @@ void Self::updatePeer(ClientId client, const QVector3D& p, int level) {
     if (heardOverRadio(client)) {
         // The radio decides who is muted; its voice comes from the listener's own set.
         const Vector3 centre{0, 0, 0};
-        checkHost(hostFunctions.hostSet3DPosition(currentConnection, client, &centre, nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostSet3DPosition(currentConnection, client, &centre, nullptr), kSource);
         return;
     }
     const Vector3 v = voiceVector(peer);
     const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     if (length > kEarshot) {
-        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource);
         return;
     }
-    checkHost(hostFunctions.hostUnmuteClients(currentConnection, list, nullptr), kSource, __LINE__);
-    checkHost(hostFunctions.hostSet3DPosition(currentConnection, client, &v, nullptr), kSource, __LINE__);
+    checkHost(hostFunctions.hostUnmuteClients(currentConnection, list, nullptr), kSource);
+    checkHost(hostFunctions.hostSet3DPosition(currentConnection, client, &v, nullptr), kSource);
 }
 
 void Self::dropPeer(ClientId client) {
     const ClientId list[] = {client, 0};
-    checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource, __LINE__);
+    checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource);
     peerPositions.erase(client);
     longRadio.detachChannel(client);
     shortRadio.detachChannel(client);

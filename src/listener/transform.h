@@ -10,6 +10,10 @@ struct Point3 {
     double z;
 };
 
+// Rounds to single precision; what lies beyond its range stays at its largest finite value,
+// so that two points at opposite ends of the world are far apart, not infinitely.
+float roundToFloat(double value);
+
 class Transform {
 public:
     Transform();  // identity

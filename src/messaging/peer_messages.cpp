@@ -20,7 +20,8 @@ const char kFrequencyTemplate[] = "KX::freq{%1,%2}";
 const char kStopTransmitText[] = "KX::stopTransmit{}";
 const char kStopTalkText[] = "KX::stopTalk{}";
 
-const char kCommandPattern[] = "([0-9]+):(.*)";
+// The sender's id; the payload is all that follows its colon, line breaks included.
+const char kCommandPattern[] = "([0-9]+):";
 const char kPositionPattern[] =
     "KX::position\\{(-?\\d+(?:[\\.,]\\d+)?);(-?\\d+(?:[\\.,]\\d+)?);(-?\\d+(?:[\\.,]\\d+)?);(\\d)\\}";
 const char kStartTransmitPattern[] = "KX::startTransmit\\{(\\d+),(\\d+)\\}";
@@ -47,6 +48,24 @@ QRegExp& frequencyPattern() {
 QRegExp& stopTransmitPattern() {
     static QRegExp re(kStopTransmitPattern);
     return re;
+}
+
+// Where the leftmost run of ASCII digits directly followed by ":" starts, or -1.
+int startOfSenderId(const QString& text) {
+    int runStart = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c >= '0' && c <= '9') {
+            if (runStart < 0) {
+                runStart = i;
+            }
+        } else if (c == ':' && runStart >= 0) {
+            return runStart;
+        } else {
+            runStart = -1;
+        }
+    }
+    return -1;
 }
 
 bool findAnnouncement(QRegExp& re, const QString& messagePart, RadioAnnouncement* found) {
@@ -116,12 +135,15 @@ int sendableVoiceLevel(int level) {
 }
 
 bool splitCommand(const QString& text, ClientId* sender, QString* payload) {
+    // The pattern engine retries a long run of digits without a colon from each of its digits,
+    // which is quadratic in a hostile text: find the leftmost run that ends in a colon first.
+    const int runStart = startOfSenderId(text);
     QRegExp& re = commandPattern();
-    if (re.indexIn(text) < 0) {
+    if (runStart < 0 || re.indexIn(text, runStart) < 0) {
         return false;
     }
     *sender = readClientId(re.cap(1));
-    *payload = re.cap(2);
+    *payload = text.mid(re.pos() + re.matchedLength());
     return true;
 }
 

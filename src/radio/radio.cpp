@@ -27,7 +27,7 @@ const FMOD_MODE kSampleFromMemory = FMOD_LOOP_OFF | FMOD_2D | FMOD_CREATESAMPLE 
 }  // namespace
 
 Radio::Radio(Self& owner, bool longRange) : range_(longRange ? kLongRange : kShortRange), owner(owner) {
-    checkHost(hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem), kSource, __LINE__);
+    checkHost(hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem), kSource);
     if (longRange) {
         endBeep = loadSound(kLongEndBeep);
         startBeep = loadSound(kLongStartBeep);
@@ -41,8 +41,7 @@ Radio::Radio(Self& owner, bool longRange) : range_(longRange ? kLongRange : kSho
         }
     }
     char* vad = nullptr;
-    if (checkHost(hostFunctions.hostGetPreprocessorValue(currentConnection, "vad", &vad), kSource, __LINE__) &&
-        vad != nullptr) {
+    if (checkHost(hostFunctions.hostGetPreprocessorValue(currentConnection, "vad", &vad), kSource) && vad != nullptr) {
         restoreVad = std::strcmp(vad, "true") == 0;
         hostFunctions.hostFree(vad);
     }
@@ -97,10 +96,10 @@ void Radio::startTransmit() {
     transmitting_ = true;
     owner.queueMessage(messages::startTransmitMessage(frequency_, range_));
     if (restoreVad) {
-        checkHost(hostFunctions.hostSetPreprocessorValue(currentConnection, "vad", "false"), kSource, __LINE__);
+        checkHost(hostFunctions.hostSetPreprocessorValue(currentConnection, "vad", "false"), kSource);
     }
-    checkHost(hostFunctions.hostSetSelfInt(currentConnection, kInputDeactivated, 0), kSource, __LINE__);
-    checkHost(hostFunctions.hostFlushSelf(currentConnection), kSource, __LINE__);
+    checkHost(hostFunctions.hostSetSelfInt(currentConnection, kInputDeactivated, 0), kSource);
+    checkHost(hostFunctions.hostFlushSelf(currentConnection), kSource);
     refreshMix();
 }
 
@@ -122,11 +121,11 @@ void Radio::releaseForTeardown() {
 void Radio::restoreMicrophone() {
     if (restoreVad) {
         // Voice activation gates the input again; the input itself stays active.
-        checkHost(hostFunctions.hostSetPreprocessorValue(currentConnection, "vad", "true"), kSource, __LINE__);
+        checkHost(hostFunctions.hostSetPreprocessorValue(currentConnection, "vad", "true"), kSource);
         return;
     }
-    checkHost(hostFunctions.hostSetSelfInt(currentConnection, kInputDeactivated, 1), kSource, __LINE__);
-    checkHost(hostFunctions.hostFlushSelf(currentConnection), kSource, __LINE__);
+    checkHost(hostFunctions.hostSetSelfInt(currentConnection, kInputDeactivated, 1), kSource);
+    checkHost(hostFunctions.hostFlushSelf(currentConnection), kSource);
 }
 
 void Radio::queueFrequency() {
@@ -146,7 +145,7 @@ float Radio::signalVolume(ClientId peer, int peerRange) const {
     }
     const QVector3D& p = known->second.position;
     const Point3 local = owner.worldToLocal.map({p.x(), p.y(), p.z()});
-    const float distance = static_cast<float>(std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z));
+    const float distance = roundToFloat(std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z));
     return static_cast<float>(1.0 - static_cast<double>(distance) / peerRange);
 }
 
@@ -238,11 +237,11 @@ void Radio::refreshMix() {
     }
     if (!audible.empty()) {
         audible.push_back(0);
-        checkHost(hostFunctions.hostUnmuteClients(currentConnection, audible.data(), nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostUnmuteClients(currentConnection, audible.data(), nullptr), kSource);
     }
     if (!silent.empty()) {
         silent.push_back(0);
-        checkHost(hostFunctions.hostMuteClients(currentConnection, silent.data(), nullptr), kSource, __LINE__);
+        checkHost(hostFunctions.hostMuteClients(currentConnection, silent.data(), nullptr), kSource);
     }
     if (audible.empty()) {
         stopNoise();
