@@ -150,7 +150,7 @@ float Radio::signalVolume(ClientId peer, int peerRange) const {
 }
 
 void Radio::peerStartTransmit(ClientId peer, int peerRange) {
-    receivers[peer] = RadioVoice(signalVolume(peer, peerRange));
+    receivers.put(peer, RadioVoice(signalVolume(peer, peerRange)));
     playBeep(peer, false);
     refreshMix();
 }
@@ -173,7 +173,7 @@ void Radio::setVoiceVolume(ClientId peer, float volume) {
     if (known != receivers.end()) {
         known->second.volume = volume;
     } else {
-        receivers.emplace(peer, RadioVoice(volume));
+        receivers.put(peer, RadioVoice(volume));
     }
     refreshMix();
 }
@@ -225,15 +225,18 @@ void Radio::refreshMix() {
         return;
     }
     float strongest = 0.0f;
-    std::vector<ClientId> audible;
-    std::vector<ClientId> silent;
-    audible.reserve(receivers.size() + 1);
-    silent.reserve(receivers.size() + 1);
+    audible.clear();
+    silent.clear();
     for (const auto& entry : receivers) {
-        if (entry.second.volume > strongest) {
-            strongest = entry.second.volume;
+        const float volume = entry.second.volume;
+        if (volume > strongest) {
+            strongest = volume;
         }
-        (entry.second.volume > 0.0f ? audible : silent).push_back(entry.first);
+        if (volume > 0.0f) {
+            audible.push_back(entry.first);
+        } else {
+            silent.push_back(entry.first);
+        }
     }
     if (!audible.empty()) {
         audible.push_back(0);

@@ -4,11 +4,11 @@
 
 #include "fmod_audio.h"
 #include "host_functions.h"
-#include "radio/radio_voice.h"
+#include "radio/receiver_table.h"
 
 #include <QString>
 
-#include <map>
+#include <vector>
 
 class Self;
 
@@ -46,7 +46,7 @@ public:
     void refreshMix();
 
     // Seen by tests and tools.
-    const std::map<ClientId, RadioVoice>& heardPeers() const { return receivers; }
+    const ReceiverTable& heardPeers() const { return receivers; }
     FMOD::Channel* noise() const { return noiseChannel; }
 
 private:
@@ -60,7 +60,7 @@ private:
     int range_;
     bool transmitting_ = false;
     bool restoreVad = false;
-    std::map<ClientId, RadioVoice> receivers;
+    ReceiverTable receivers;
     Self& owner;
     FMOD::System* fmodSystem = nullptr;
     FMOD::Sound* endBeep = nullptr;
@@ -68,4 +68,7 @@ private:
     FMOD::Channel* beepChannel = nullptr;
     FMOD::Channel* noiseChannel = nullptr;
     FMOD::DSP* noiseDsp = nullptr;
+    // The mute and unmute lists of the last mix, kept to spare an allocation per change.
+    std::vector<ClientId> audible;
+    std::vector<ClientId> silent;
 };
