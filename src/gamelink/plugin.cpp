@@ -73,8 +73,8 @@ void Plugin::parseClipboard() {
 
 void Plugin::applyRecord(const GameRecord& record) {
     if (idle) {
-        idle = false;
         player = new Self();
+        idle = false;  // only once there is a player to hand events to
     }
     idleTimer.start();
     player->setPosition(record.position, record.heading);

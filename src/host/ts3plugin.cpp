@@ -85,8 +85,8 @@ void ts3plugin_setFunctionPointers(const HostFunctions functions) {
 
 int ts3plugin_init() {
     guarded([] {
+        destroyPlugin();  // a second initialisation must not leak the first controller, nor its session
         currentConnection = hostFunctions.hostCurrentConnection ? hostFunctions.hostCurrentConnection() : 0;
-        destroyPlugin();  // a second initialisation must not leak the first controller
         if (currentConnection == 0 || !hostTableComplete()) {
             return;
         }
