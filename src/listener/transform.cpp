@@ -1,18 +1,8 @@
 #include "listener/transform.h"
 
-#include <cfloat>
 #include <cmath>
 #include <utility>
 
-float roundToFloat(double value) {
-    if (value > FLT_MAX) {
-        return FLT_MAX;
-    }
-    if (value < -FLT_MAX) {
-        return -FLT_MAX;
-    }
-    return static_cast<float>(value);
-}
 
 Transform::Transform() {
     for (int r = 0; r < 4; ++r) {

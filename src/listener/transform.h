@@ -3,6 +3,7 @@
 // would move voices by whole units far from the world's origin).
 
 #include <array>
+#include <cfloat>
 
 struct Point3 {
     double x;
@@ -12,7 +13,15 @@ struct Point3 {
 
 // Rounds to single precision; what lies beyond its range stays at its largest finite value,
 // so that two points at opposite ends of the world are far apart, not infinitely.
-float roundToFloat(double value);
+inline float roundToFloat(double value) {
+    if (value > FLT_MAX) {
+        return FLT_MAX;
+    }
+    if (value < -FLT_MAX) {
+        return -FLT_MAX;
+    }
+    return static_cast<float>(value);
+}
 
 class Transform {
 public:
