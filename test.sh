@@ -10,6 +10,10 @@ jobs=$(nproc)
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 if [ "${VALDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
+  # Qt's offscreen platform never frees its screen; only those Qt frames are suppressed. The
+  # options are needed from the build on, since test discovery runs the test programs.
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   BUILD_DIR="$root/build-sanitize" BUILD_TYPE=Debug "$root/tools/build.sh" -DVALDRA_SANITIZE=ON -DVALDRA_BENCHMARKS=OFF
   (cd "$root/build-sanitize" && ctest --output-on-failure -j "$jobs")
 fi
