@@ -27,12 +27,12 @@ struct GameUpdate {
     std::optional<int> key;  // 0 none, 1 short-range radio, 2 long-range radio
 };
 
-struct StreamSpec {
+struct StreamSetup {
     int everyMs = 100;
     std::vector<Point> path;  // waypoints after the current position; empty: standing still
 };
 
-enum class CheckKind { Hears3d, HearsRadio, DoesNotHear, Microphone, Beep, Hiss, Voice, Channel };
+enum class CheckKind { Hears3d, HearsRadio, DoesNotHear, Microphone, Beep, Log, Hiss, Voice, Channel };
 
 // One thing a player is expected to hear or be in at a given time.
 struct Check {
@@ -42,7 +42,7 @@ struct Check {
     int player = -1;  // whose state is looked at
     int other = -1;   // the speaker or the voice looked at, or kEveryOther
     std::optional<Point> position;
-    QString text;  // radio ("short", "long", "any"), microphone state, beep, channel path
+    QString text;                 // radio ("short", "long", "any"), microphone state, beep, log text, channel path
     std::optional<double> value;  // radio volume or hiss level
     std::optional<bool> distorted;
     std::optional<bool> muted;
@@ -58,21 +58,21 @@ struct TimelineEntry {
     std::optional<int> untilMs;
     int player = -1;
     ActionKind kind = ActionKind::Game;
-    GameUpdate update;  // Game, Stream
-    StreamSpec stream;  // Stream
-    QString text;       // Clipboard: the text written; Move: the channel path
+    GameUpdate update;          // Game, Stream
+    StreamSetup stream;         // Stream
+    QString text;               // Clipboard: the text written; Move: the channel path
     std::vector<Check> checks;  // Expect
-    QString field;      // where it stands in the file, "timeline[3]"
+    QString field;              // where it stands in the file, "timeline[3]"
 };
 
-struct ChannelSpec {
+struct ChannelSetup {
     QString path;  // names from the top down, joined by "/"
     QString password;
 };
 
 enum class MicrophoneMode { VoiceActivation, PushToTalk, Open };
 
-struct PlayerSpec {
+struct PlayerSetup {
     QString name;
     ClientId id = 0;
     QString channel;
@@ -84,11 +84,11 @@ struct Scenario {
     QString file;
     QString name;
     QString description;
-    std::optional<QString> channelPath;      // handed to the players' plugins when set
+    std::optional<QString> channelPath;  // handed to the players' plugins when set
     std::optional<QString> channelPassword;
-    std::vector<ChannelSpec> channels;       // parents before children; ids follow this order from 1
-    std::vector<PlayerSpec> players;
-    std::vector<TimelineEntry> timeline;     // ordered by time, file order within the same time
+    std::vector<ChannelSetup> channels;  // parents before children; ids follow this order from 1
+    std::vector<PlayerSetup> players;
+    std::vector<TimelineEntry> timeline;  // ordered by time, file order within the same time
     int durationMs = 0;
 
     int playerIndex(const QString& name) const;  // -1: none

@@ -27,8 +27,8 @@ private:
     void readPlayers(const QJsonValue& value, Scenario* scenario);
     void readTimeline(const QJsonValue& value, Scenario* scenario);
     TimelineEntry readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario);
-    void readAction(const QJsonObject& object, const QString& action, const QString& field,
-                    const Scenario& scenario, TimelineEntry* entry);
+    void readAction(const QJsonObject& object, const QString& action, const QString& field, const Scenario& scenario,
+                    TimelineEntry* entry);
     std::vector<Check> readExpectations(const QJsonValue& value, const QString& field, const Scenario& scenario,
                                         int player);
     Check readHearing(const QJsonObject& object, const QString& field, const Scenario& scenario, int player);

@@ -1,0 +1,34 @@
+#pragma once
+// Turns a fuzzer's bytes into the voice client's events for one session: clipboard texts,
+// peer commands, talk and voice-channel events, idle timeouts and connection changes.
+
+#include "fuzz_input.h"
+#include "fuzz_session.h"
+
+#include <string>
+#include <vector>
+
+class FuzzScript {
+public:
+    FuzzScript(FuzzInput& input, FuzzSession& session) : input_(input), session_(session) {}
+
+    // One step of the clipboard target: mostly arbitrary clipboard texts, between peers
+    // that come and go on the radios and the game stopping.
+    void clipboardStep();
+    // One step of the command target: arbitrary command texts from several senders,
+    // between records, talk events, voice channels, idle timeouts and reconnects.
+    void commandStep();
+
+private:
+    QString clipboardText(uint8_t encoding);
+    std::string record();
+    std::string peerPayload();
+    std::string coordinate();
+    ClientId sender();
+    ClientId talker();
+    FMOD::Channel* voiceChannel();
+
+    FuzzInput& input_;
+    FuzzSession& session_;
+    std::vector<FMOD::Channel*> voiceChannels_;
+};

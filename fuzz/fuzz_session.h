@@ -1,0 +1,62 @@
+#pragma once
+// One voice client with the plugin running in it, for a fuzz target: connection
+// established, peers in the own channel, a stranger in another. Every step is followed by
+// a check of the plugin's invariants; a violation aborts with what was seen.
+
+#include "fmod_audio.h"
+#include "plugin_invariants.h"
+#include "sim_client.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct SessionSetup {
+    MicrophoneMode microphone = MicrophoneMode::PushToTalk;
+    bool gameChannel = true;     // the server has the game's channel
+    bool playbackSystem = true;  // the client hands out an audio system
+};
+
+class FuzzSession {
+public:
+    static constexpr ConnectionId kConnection = 1;
+    static constexpr ConnectionId kOtherConnection = 2;
+    static constexpr ClientId kOwnId = 1;
+    static constexpr ClientId kStranger = 90;  // a client of the server outside the own channel
+    static const std::vector<ClientId> kPeers;
+
+    explicit FuzzSession(const SessionSetup& setup);
+    ~FuzzSession();  // shuts the plugin down and checks that nothing is left behind
+    FuzzSession(const FuzzSession&) = delete;
+    FuzzSession& operator=(const FuzzSession&) = delete;
+
+    // Decodes the setup from the first byte of an input.
+    static SessionSetup setupFrom(uint8_t flags);
+
+    void writeClipboard(const QString& text);
+    void command(const std::string& text, ConnectionId connection = kConnection);
+    // A command framed as sender "<id>:" + payload, with the checks the sender's place allows.
+    void commandFrom(ClientId sender, const std::string& payload);
+    void talk(ClientId client, int status, ConnectionId connection = kConnection);
+    void voiceChannelCreated(ClientId client, FMOD::Channel* channel, ConnectionId connection = kConnection);
+    FMOD::Channel* newVoiceChannel();
+    void idleTimeout();
+    void disconnect();  // status 0; the client forgets the connection's capture settings
+    void reconnect();   // statuses 1 to 4, when disconnected
+    void advanceAudio(double ms);
+
+    bool connected() const { return connected_; }
+
+private:
+    void setUserMicrophone();
+    // Aborts, naming the step, when an invariant does not hold; then forgets the step's records.
+    void check(const char* step);
+    void checkOnlyCalled(const char* step, const std::vector<std::string>& allowedSlots);
+
+    SessionSetup setup_;
+    sim::SimClient client_;
+    FMOD::System* audioSystem_;
+    ChannelId gameChannel_ = 0;
+    bool connected_ = true;
+};

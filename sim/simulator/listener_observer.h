@@ -1,0 +1,129 @@
+#pragma once
+// Watches what the plugin does in one player's voice client and audio system: mutes, 3D
+// placements, distortion on voices, hiss, beeps, microphone, log lines and faults. Turns
+// them into timeline notes, answers what the player hears at a given moment, and adds up
+// what the player heard of every speaker.
+
+#include "beep_catalog.h"
+#include "fmod_audio.h"
+#include "sim_client.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace sim {
+
+class ListenerObserver {
+public:
+    using NoteSink = std::function<void(const QString& kind, const QString& text, double atMs)>;
+
+    ListenerObserver(SimClient& client, FMOD::System* system, NoteSink sink);
+
+    void setNames(const std::map<ClientId, QString>& names) { names_ = names; }
+    void setOwnFrequencies(int shortFrequency, int longFrequency);
+    void voiceStarted(ClientId speaker, FMOD::Channel* channel);
+    void voiceStopped(ClientId speaker);
+    // Reads which frequency the sender announces, the way the voice server carries it.
+    void commandReceived(ClientId sender, const QString& text);
+    void clientLeft(ClientId client);
+
+    // Moves the audio clock to now (scenario ms) and books the time since the last call.
+    void advance(double nowMs);
+    // Looks at everything the plugin did since the last inspection.
+    void inspect(double nowMs, const QString& microphone);
+    // What a listener hears and whom it mutes is told once it has held for a moment, so
+    // that the steps of one delivery make one line.
+    bool holdsNotes() const;
+    void flushHeldNotes();
+
+    QJsonObject snapshot(double sinceMs) const;  // beeps and log lines from sinceMs on
+    QJsonObject heardSummary() const;
+    QJsonObject ledger() const;  // meaningful after the plugin shut down
+
+private:
+    struct Hearing {
+        QString kind = "nothing";  // "nothing", "muted", "3d", "radio"
+        QString radio;             // "short", "long", "" when unknown
+        std::optional<double> signal;
+        bool distorted = false;
+        bool placed = false;
+        Vector3 position{0, 0, 0};
+
+        bool sameAs(const Hearing& other) const;
+    };
+    struct Voice {
+        bool flowing = false;
+        FMOD::Channel* channel = nullptr;
+        std::optional<int> announcedFrequency;
+        Hearing last;      // as of the last inspection
+        Hearing reported;  // as the timeline last told it
+        double lastChangeMs = 0;
+    };
+    struct Heard {
+        double ms3d = 0;
+        double msShort = 0;
+        double msLong = 0;
+        double msRadioUnknown = 0;
+        double msMuted = 0;
+        int spurts = 0;
+        double signalMin = 2;
+        double signalMax = -2;
+    };
+    struct Beep {
+        double atMs;
+        QString name;
+        bool played;
+    };
+    struct Logged {
+        double atMs;
+        QString text;
+    };
+
+    Hearing hearing(ClientId speaker, const Voice& voice, const std::map<QString, double>& hiss) const;
+    bool distorted(const FMOD::Channel* channel) const;
+    QString radioTunedTo(std::optional<int> frequency) const;
+    std::map<QString, double> hissLevels() const;
+    QString nameOf(ClientId client) const;
+
+    void readAudioCalls();
+    void readPlays(double nowMs);
+    void readHostRecords(double nowMs);
+    void noteHiss(double nowMs, const std::map<QString, double>& levels);
+    void noteVoices(double nowMs, const std::map<QString, double>& hiss);
+    void releaseHeldNotes(double nowMs, double holdMs);
+    void noteHearing(ClientId speaker, const Hearing& now, double atMs);
+
+    SimClient& client_;
+    FMOD::System* system_;
+    NoteSink note_;
+    BeepCatalog beeps_;
+    std::map<ClientId, QString> names_;
+    int shortFrequency_ = 0;
+    int longFrequency_ = 0;
+
+    std::map<ClientId, Voice> voices_;
+    std::map<ClientId, Heard> heard_;
+    std::map<ClientId, bool> muted_;
+    std::vector<ClientId> heldMutes_;
+    std::vector<ClientId> heldUnmutes_;
+    double heldMutesSinceMs_ = 0;
+    std::vector<int> oscillators_;  // ids of the noise effects, in creation order
+    std::map<QString, double> hiss_;
+    std::deque<Beep> recentBeeps_;
+    std::deque<Logged> recentLog_;
+    QString microphone_;
+    size_t playsSeen_ = 0;
+    size_t clientFaultsSeen_ = 0;
+    size_t audioFaultsSeen_ = 0;
+    std::vector<QString> faults_;
+    int soundsCreated_ = 0;
+    int effectsCreated_ = 0;
+    double lastMs_ = 0;
+};
+
+}  // namespace sim

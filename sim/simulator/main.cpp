@@ -1,0 +1,119 @@
+// valdra-sim: runs a scripted game session of several players, each in a process of its own
+// with the built plugin loaded as the voice client loads it, on a simulated voice server,
+// and reports what every player heard. The same program, started with --player, is one
+// player's voice client.
+
+#include "player_client.h"
+#include "scenario_loader.h"
+#include "session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitCannotRun = 3;
+
+bool isPlayer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--player") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int runPlayer(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({"player", "", "name"});
+    parser.addOption({"server", "", "name"});
+    parser.process(application);
+    sim::PlayerClient player(parser.value("player"), parser.value("server"));
+    if (!player.connectToServer()) {
+        std::fprintf(stderr, "cannot reach the simulator's server %s\n", qPrintable(parser.value("server")));
+        return kExitCannotRun;
+    }
+    return application.exec();
+}
+
+void complain(const QString& text) {
+    std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(text));
+}
+
+int runSession(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("valdra-sim");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Runs a scripted game session: every player in a process of its own with the built plugin loaded, on a "
+        "simulated voice server, and reports what every player heard.\n"
+        "Exit status: 0 every expectation met; 1 an expectation failed or the plugin left a fault; 2 bad "
+        "command line or scenario; 3 the session could not run.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("scenario", "The scenario file (JSON), for example scenarios/default.json.");
+    const QCommandLineOption json("json", "Write the report as one JSON document on standard output.");
+    const QCommandLineOption x11("x11",
+                                 "Give every player an X server of its own (Xvfb) and write the game's "
+                                 "records onto its clipboard with xclip.");
+    const QCommandLineOption quiet("quiet", "Leave out the timeline; report failed checks and the summary only.");
+    const QCommandLineOption commands("commands", "Show every plugin command the players send in the timeline.");
+    const QCommandLineOption plugin("plugin", "The plugin to load (default: next to this program).", "file");
+    parser.addOptions({json, x11, quiet, commands, plugin});
+    if (!parser.parse(application.arguments())) {
+        complain(parser.errorText());
+        return kExitUsage;
+    }
+    if (parser.isSet("help")) {
+        parser.showHelp(0);
+    }
+    if (parser.positionalArguments().size() != 1) {
+        complain("give one scenario file; see --help");
+        return kExitUsage;
+    }
+    sim::Scenario scenario;
+    QString error;
+    if (!sim::ScenarioLoader::load(parser.positionalArguments().first(), &scenario, &error)) {
+        complain(error);
+        return kExitUsage;
+    }
+    sim::Session::Options options;
+    options.program = QCoreApplication::applicationFilePath();
+    options.pluginPath = parser.isSet(plugin) ? QFileInfo(parser.value(plugin)).absoluteFilePath()
+                                              : QCoreApplication::applicationDirPath() + "/valdra_radio_linux_amd64.so";
+    options.x11 = parser.isSet(x11);
+    options.quiet = parser.isSet(quiet);
+    options.json = parser.isSet(json);
+    options.commands = parser.isSet(commands);
+    if (!QFileInfo(options.pluginPath).isFile()) {
+        complain("no plugin at " + options.pluginPath + " (build the target valdra_radio, or give --plugin)");
+        return kExitCannotRun;
+    }
+    if (options.x11) {
+        for (const char* tool : {"Xvfb", "xclip"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                complain(QString("--x11 needs %1, which is not installed (tools/setup.sh installs it)").arg(tool));
+                return kExitCannotRun;
+            }
+        }
+    }
+    sim::Session session(scenario, options);
+    QObject::connect(&session, &sim::Session::finished, &application, &QCoreApplication::exit, Qt::QueuedConnection);
+    if (!session.start()) {
+        return kExitCannotRun;
+    }
+    return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return isPlayer(argc, argv) ? runPlayer(argc, argv) : runSession(argc, argv);
+}

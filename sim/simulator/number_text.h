@@ -1,0 +1,12 @@
+#pragma once
+// Numbers as the simulator's report writes them: short, without trailing zeros.
+
+#include <QString>
+
+namespace sim {
+
+QString numberText(double value, int decimals = 3);
+QString pointText(double x, double y, double z, int decimals = 2);  // "(0, -5.33, 0)"
+QString secondsText(double ms);                                     // "12.345"
+
+}  // namespace sim

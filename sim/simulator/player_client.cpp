@@ -1,0 +1,522 @@
+#include "player_client.h"
+
+#include "message_link.h"
+#include "monotonic_clock.h"
+#include "sim_audio.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QLocalSocket>
+#include <QTimer>
+
+namespace sim {
+
+namespace {
+
+constexpr int kPluginApiVersion = 8;
+constexpr int kInputDeactivated = 10;
+constexpr int kStatusEstablished = 4;
+constexpr int kMemoryWarmUpMs = 10000;
+
+std::vector<std::string> pathNames(const QString& path) {
+    std::vector<std::string> names;
+    for (const QString& name : path.split('/')) {
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
+MicrophoneMode modeNamed(const QString& name) {
+    return name == "ptt"    ? MicrophoneMode::PushToTalk
+           : name == "open" ? MicrophoneMode::Open
+                            : MicrophoneMode::VoiceActivation;
+}
+
+}  // namespace
+
+PlayerClient::PlayerClient(const QString& name, const QString& serverName)
+    : name_(name), serverName_(serverName), noteTimer_(new QTimer(this)) {
+    noteTimer_->setSingleShot(true);
+    noteTimer_->setInterval(40);
+    connect(noteTimer_, &QTimer::timeout, this, &PlayerClient::inspectNow);
+}
+
+PlayerClient::~PlayerClient() {
+    if (running_ && library_) {
+        library_->shutdown();
+    }
+}
+
+bool PlayerClient::connectToServer() {
+    auto* socket = new QLocalSocket();
+    socket->connectToServer(serverName_);
+    if (!socket->waitForConnected(10000)) {
+        delete socket;
+        return false;
+    }
+    link_ = new MessageLink(socket, this);
+    connect(link_, &MessageLink::received, this, &PlayerClient::onMessage);
+    connect(link_, &MessageLink::closed, this, &PlayerClient::onServerGone);
+    link_->send(QJsonObject{{"type", "hello"}, {"name", name_}});
+    return true;
+}
+
+// The plugin's own timer (the idle timeout) acts outside any event this process delivers:
+// look at what it did once it has run.
+bool PlayerClient::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Timer && running_) {
+        queueInspection();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PlayerClient::onMessage(const QJsonObject& message) {
+    const QString type = message["type"].toString();
+    if (type == "setup") {
+        setup(message);
+        return;
+    }
+    if (!observer_) {
+        return;
+    }
+    if (type == "start") {
+        epochMs_ = message["epoch"].toDouble();
+        return;
+    }
+    observer_->advance(scenarioNow());
+    if (type == "record" || type == "expectRecord") {
+        applyRecord(message);
+    } else if (type == "speech") {
+        applySpeech(message);
+    } else if (type == "command") {
+        deliverCommand(message);
+    } else if (type == "talk") {
+        deliverTalk(message);
+    } else if (type == "clientMoved") {
+        applyClientMoved(message);
+    } else if (type == "move") {
+        applyOwnMove(message);
+    } else if (type == "connection") {
+        applyConnection(message);
+    } else if (type == "query") {
+        answerQuery(message);
+        return;
+    } else if (type == "leave" || type == "finish") {
+        endSession(type == "leave");
+        return;
+    }
+    // What the plugin changed of the microphone is in force before the next event arrives;
+    // what it did is looked at once the events that arrived together are through.
+    if (microphoneQueued_) {
+        evaluateMicrophone();
+    }
+    queueInspection();
+}
+
+void PlayerClient::onServerGone() {
+    // The coordinator is gone: nobody is left to report to.
+    QCoreApplication::exit(3);
+}
+
+void PlayerClient::setup(const QJsonObject& message) {
+    epochMs_ = message["epoch"].toDouble();
+    x11_ = message["x11"].toBool();
+    commandId_ = message["commandId"].toString().toStdString();
+    microphone_ = std::make_unique<Microphone>(modeNamed(message["microphone"].toString()));
+    buildModel(message);
+    installHooks();
+    std::map<ClientId, QString> names;
+    for (const QJsonValue& player : message["players"].toArray()) {
+        names[static_cast<ClientId>(player.toObject()["id"].toInt())] = player.toObject()["name"].toString();
+    }
+    observer_ = std::make_unique<ListenerObserver>(
+        client_, system_, [this](const QString& kind, const QString& text, double atMs) { note(kind, text, atMs); });
+    observer_->setNames(names);
+    QCoreApplication::instance()->installEventFilter(this);
+    // Connected before the plugin connects its own slot, so this one sees a record first.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PlayerClient::onClipboardChanged);
+    if (!loadPlugin(message["plugin"].toString())) {
+        return;
+    }
+    connectSteps(message["clients"].toArray());
+    observer_->inspect(scenarioNow(), microphone_->state());
+    link_->send(QJsonObject{{"type", "ready"},
+                            {"pluginName", QString::fromUtf8(library_->name())},
+                            {"pluginVersion", QString::fromUtf8(library_->version())}});
+}
+
+void PlayerClient::buildModel(const QJsonObject& message) {
+    client_.ownId = static_cast<ClientId>(message["id"].toInt());
+    client_.currentConnection = kConnection;
+    client_.setStatus(kConnection, 0);
+    for (const QJsonValue& value : message["channels"].toArray()) {
+        const QJsonObject channel = value.toObject();
+        const ChannelId id =
+            client_.addChannel(pathNames(channel["path"].toString()), channel["password"].toString().toStdString());
+        if (id != static_cast<ChannelId>(channel["id"].toInt())) {
+            fatal(QString("channel %1 got id %2 in the voice client and %3 on the server")
+                      .arg(channel["path"].toString())
+                      .arg(id)
+                      .arg(channel["id"].toInt()));
+        }
+    }
+    system_ = audio().createSystem();
+    client_.playbackSystem = system_;
+    client_.setPreprocessor("vad", microphone_->initialVad());
+    client_.setSelfInt(kInputDeactivated, microphone_->initialInputDeactivated());
+}
+
+void PlayerClient::installHooks() {
+    client_.onSend = [this](const SentCommand& command) {
+        link_->send(QJsonObject{{"type", "send"},
+                                {"text", QString::fromStdString(command.text)},
+                                {"commandId", QString::fromStdString(command.commandId)},
+                                {"targetMode", command.targetMode},
+                                {"sentAt", monotonicMs()}});
+    };
+    client_.onMove = [this](ClientId client, ChannelId channel, const std::string& password) {
+        return requestMove(client, channel, password);
+    };
+    client_.onFlush = [this]() {
+        microphone_->flushInputDeactivated(client_.selfInt(kInputDeactivated));
+        queueMicrophoneEvaluation();
+    };
+    client_.onPreprocessorSet = [this](const std::string& name, const std::string& value) {
+        if (name == "vad") {
+            microphone_->setVad(value);
+            queueMicrophoneEvaluation();
+        }
+    };
+}
+
+bool PlayerClient::loadPlugin(const QString& path) {
+    library_ = std::make_unique<PluginLibrary>(path.toStdString());
+    if (!library_->loaded()) {
+        fatal(QString("cannot load the plugin %1: %2").arg(path, QString::fromStdString(library_->error())));
+        return false;
+    }
+    if (library_->apiVersion() != kPluginApiVersion) {
+        fatal(QString("the plugin %1 speaks plugin interface %2, the voice client %3")
+                  .arg(path)
+                  .arg(library_->apiVersion())
+                  .arg(kPluginApiVersion));
+        return false;
+    }
+    library_->setFunctionPointers(client_.functions());
+    library_->init();
+    library_->registerPluginCommandID(commandId_.c_str());
+    running_ = true;
+    return true;
+}
+
+// Connecting, as the voice client reports it: status 1 to 4, the server's clients known
+// from status 3 on.
+void PlayerClient::connectSteps(const QJsonArray& clients) {
+    for (int status = 1; status <= kStatusEstablished; ++status) {
+        if (status == 3) {
+            addClients(clients);
+        }
+        client_.setStatus(kConnection, status);
+        if (running_) {
+            library_->onConnectStatusChangeEvent(kConnection, status, 0);
+        }
+    }
+    // The plugin watches the clipboard from status 4 on; this runs after its slot.
+    disconnect(afterClipboard_);
+    afterClipboard_ =
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PlayerClient::afterClipboardChanged);
+    microphone_->setConnected(true);
+    updateTalking();
+}
+
+void PlayerClient::addClients(const QJsonArray& clients) {
+    for (const QJsonValue& value : clients) {
+        const QJsonObject entry = value.toObject();
+        client_.addClient(static_cast<ClientId>(entry["id"].toInt()), static_cast<ChannelId>(entry["channel"].toInt()));
+    }
+}
+
+void PlayerClient::applyRecord(const QJsonObject& message) {
+    if (message.contains("short")) {
+        observer_->setOwnFrequencies(message["short"].toInt(), message["long"].toInt());
+    }
+    if (x11_) {
+        // The record comes through the X clipboard; its lag is taken when it arrives.
+        pendingRecordDues_.push_back(message["due"].toDouble());
+        return;
+    }
+    measureScheduled(message);
+    if (running_) {
+        QGuiApplication::clipboard()->setText(message["text"].toString(), QClipboard::Clipboard);
+    }
+    if (!recordSeen_) {
+        recordSeen_ = true;
+        startMemorySample();
+    }
+}
+
+void PlayerClient::onClipboardChanged() {
+    if (!x11_ || pendingRecordDues_.empty()) {
+        return;
+    }
+    scheduledLag_.add(monotonicMs() - pendingRecordDues_.front());
+    pendingRecordDues_.pop_front();
+    observer_->advance(scenarioNow());
+    if (!recordSeen_) {
+        recordSeen_ = true;
+        startMemorySample();
+    }
+    queueInspection();
+}
+
+// A record that came through the X clipboard has been applied: what it changed of the
+// microphone is in force before the next one, as for every other event.
+void PlayerClient::afterClipboardChanged() {
+    if (!x11_) {
+        return;
+    }
+    if (microphoneQueued_) {
+        evaluateMicrophone();
+    }
+    queueInspection();
+}
+
+void PlayerClient::applySpeech(const QJsonObject& message) {
+    measureScheduled(message);
+    microphone_->setSpeaking(message["on"].toBool());
+    updateTalking();
+}
+
+void PlayerClient::deliverCommand(const QJsonObject& message) {
+    measureRelayed(message, "sentAt");
+    const ClientId sender = static_cast<ClientId>(message["from"].toInt());
+    const QByteArray text = message["text"].toString().toUtf8();
+    observer_->commandReceived(sender, QString::fromUtf8(text));
+    if (running_) {
+        library_->onPluginCommandEvent(kConnection, message["commandId"].toString().toUtf8().constData(),
+                                       text.constData());
+    }
+}
+
+void PlayerClient::deliverTalk(const QJsonObject& message) {
+    measureRelayed(message, "at");
+    const ClientId speaker = static_cast<ClientId>(message["client"].toInt());
+    const bool on = message["on"].toBool();
+    if (!on) {
+        observer_->voiceStopped(speaker);
+        if (running_) {
+            library_->onTalkStatusChangeEvent(kConnection, 0, 0, speaker);
+        }
+        return;
+    }
+    FMOD::Channel* channel = audio().createVoiceChannel(system_);
+    observer_->voiceStarted(speaker, channel);
+    if (running_) {
+        library_->onTalkStatusChangeEvent(kConnection, 1, 0, speaker);
+        library_->onFMODChannelCreatedEvent(kConnection, speaker, channel);
+    }
+}
+
+void PlayerClient::applyClientMoved(const QJsonObject& message) {
+    measureRelayed(message, "at");
+    const ClientId client = static_cast<ClientId>(message["client"].toInt());
+    const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
+    if (channel == 0) {
+        client_.removeClient(client);
+        observer_->clientLeft(client);
+    } else {
+        client_.addClient(client, channel);
+    }
+}
+
+// The user moves through the voice client's own window, password typed in: only the
+// server's answer counts.
+void PlayerClient::applyOwnMove(const QJsonObject& message) {
+    measureScheduled(message);
+    const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
+    client_.addClient(client_.ownId, channel);
+    link_->send(QJsonObject{{"type", "move"}, {"channel", static_cast<qint64>(channel)}, {"at", monotonicMs()}});
+}
+
+void PlayerClient::applyConnection(const QJsonObject& message) {
+    measureScheduled(message);
+    if (message["state"].toString() == "back") {
+        connectSteps(message["clients"].toArray());
+        return;
+    }
+    client_.setStatus(kConnection, 0);
+    microphone_->setConnected(false);
+    updateTalking();
+    if (running_) {
+        library_->onConnectStatusChangeEvent(kConnection, 0, 0);
+    }
+    for (ClientId client : client_.clients()) {
+        client_.removeClient(client);
+        if (client != client_.ownId) {
+            observer_->clientLeft(client);
+        }
+    }
+}
+
+void PlayerClient::answerQuery(const QJsonObject& message) {
+    measureScheduled(message);
+    observer_->inspect(scenarioNow(), microphone_->state());
+    QJsonObject reply = observer_->snapshot(message["since"].toDouble());
+    reply["type"] = "snapshot";
+    reply["id"] = message["id"];
+    reply["t"] = scenarioNow();
+    link_->send(reply);
+}
+
+// The voice client shuts its plugins down before it closes; what the plugin leaves behind
+// is the ledger.
+void PlayerClient::endSession(bool leaving) {
+    observer_->inspect(scenarioNow(), microphone_->state());
+    const QJsonObject heard = observer_->heardSummary();
+    const int memoryEndKb = statusKb("VmHWM:");
+    if (running_) {
+        library_->shutdown();
+        running_ = false;
+    }
+    observer_->inspect(scenarioNow(), microphone_->state());
+    observer_->flushHeldNotes();
+    const QJsonObject ledger = observer_->ledger();
+    library_.reset();
+    link_->send(QJsonObject{
+        {"type", "summary"},
+        {"leaving", leaving},
+        {"heard", heard},
+        {"ledger", ledger},
+        {"lag", QJsonObject{{"scheduled", scheduledLag_.toJson()}, {"relayed", relayedLag_.toJson()}}},
+        {"memory", QJsonObject{{"startKb", memoryStartKb_ != 0 ? memoryStartKb_ : memoryEndKb},
+                               {"endKb", memoryEndKb},
+                               {"rssEndKb", statusKb("VmRSS:")}}},
+    });
+    link_->drain();
+    QCoreApplication::exit(0);
+}
+
+unsigned int PlayerClient::requestMove(ClientId client, ChannelId channel, const std::string& password) {
+    const Channel* target = client_.channel(channel);
+    unsigned int code = kOk;
+    if (target == nullptr) {
+        code = kErrNoSuchChannel;
+    } else if (!target->password.empty() && target->password != password) {
+        code = kErrBadPassword;
+    } else if (client_.channelOf(client) == 0) {
+        code = kErrNoSuchClient;
+    }
+    if (code != kOk) {
+        link_->send(QJsonObject{{"type", "moveRefused"},
+                                {"client", client},
+                                {"channel", static_cast<qint64>(channel)},
+                                {"code", static_cast<qint64>(code)}});
+        return code;
+    }
+    client_.addClient(client, channel);
+    link_->send(QJsonObject{
+        {"type", "move"}, {"client", client}, {"channel", static_cast<qint64>(channel)}, {"at", monotonicMs()}});
+    return kOk;
+}
+
+void PlayerClient::updateTalking() {
+    const bool talking = microphone_->talking();
+    if (talking == talking_) {
+        return;
+    }
+    talking_ = talking;
+    link_->send(QJsonObject{{"type", "talk"}, {"on", talking}, {"at", monotonicMs()}});
+    if (running_ && client_.status(kConnection) == kStatusEstablished) {
+        library_->onTalkStatusChangeEvent(kConnection, talking ? 1 : 0, 0, client_.ownId);
+    }
+}
+
+// Settings the plugin changes take effect once its call has returned, as the voice client
+// sends the next voice packet after that.
+void PlayerClient::queueMicrophoneEvaluation() {
+    if (!microphoneQueued_) {
+        microphoneQueued_ = true;
+        QMetaObject::invokeMethod(this, "evaluateMicrophone", Qt::QueuedConnection);
+    }
+}
+
+void PlayerClient::evaluateMicrophone() {
+    microphoneQueued_ = false;
+    updateTalking();
+    queueInspection();
+}
+
+void PlayerClient::queueInspection() {
+    if (!inspectionQueued_) {
+        inspectionQueued_ = true;
+        QMetaObject::invokeMethod(this, "inspectNow", Qt::QueuedConnection);
+    }
+}
+
+void PlayerClient::inspectNow() {
+    inspectionQueued_ = false;
+    if (observer_) {
+        observer_->inspect(scenarioNow(), microphone_->state());
+        if (observer_->holdsNotes() && !noteTimer_->isActive()) {
+            noteTimer_->start();
+        }
+    }
+}
+
+void PlayerClient::note(const QString& kind, const QString& text, double atMs) {
+    link_->send(QJsonObject{{"type", "note"}, {"t", atMs}, {"kind", kind}, {"text", text}});
+}
+
+void PlayerClient::fatal(const QString& text) {
+    link_->send(QJsonObject{{"type", "error"}, {"text", text}});
+    link_->drain();
+    QCoreApplication::exit(3);
+}
+
+double PlayerClient::scenarioNow() const {
+    return monotonicMs() - epochMs_;
+}
+
+void PlayerClient::measureScheduled(const QJsonObject& message) {
+    if (message.contains("due")) {
+        scheduledLag_.add(monotonicMs() - message["due"].toDouble());
+    }
+}
+
+void PlayerClient::measureRelayed(const QJsonObject& message, const char* stampField) {
+    if (message.contains(stampField)) {
+        relayedLag_.add(monotonicMs() - message[stampField].toDouble());
+    }
+}
+
+// The start is taken once the session has warmed up: 10 s after the first record, or at the
+// first record when the session is shorter.
+void PlayerClient::startMemorySample() {
+    sampleMemory();
+    QTimer::singleShot(kMemoryWarmUpMs, this, &PlayerClient::sampleMemory);
+}
+
+void PlayerClient::sampleMemory() {
+    if (running_) {
+        memoryStartKb_ = statusKb("VmHWM:");
+    }
+}
+
+int PlayerClient::statusKb(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').value(0).toInt();
+        }
+    }
+    return 0;
+}
+
+}  // namespace sim

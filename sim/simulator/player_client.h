@@ -1,0 +1,103 @@
+#pragma once
+// One player's voice client, in a process of its own: loads the built plugin as the voice
+// client does, serves it a function table backed by this player's view of the simulated
+// voice server, and carries the session's events to it. Talks to the coordinating process
+// over a local socket.
+
+#include "lag_stats.h"
+#include "listener_observer.h"
+#include "microphone.h"
+#include "plugin_library.h"
+#include "sim_client.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+namespace sim {
+
+class MessageLink;
+
+class PlayerClient : public QObject {
+    Q_OBJECT
+
+public:
+    PlayerClient(const QString& name, const QString& serverName);
+    ~PlayerClient() override;
+
+    bool connectToServer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void onMessage(const QJsonObject& message);
+    void onServerGone();
+    void evaluateMicrophone();
+    void inspectNow();
+    void onClipboardChanged();
+    void afterClipboardChanged();
+
+private:
+    static constexpr ConnectionId kConnection = 1;
+
+    void setup(const QJsonObject& message);
+    void buildModel(const QJsonObject& message);
+    void installHooks();
+    bool loadPlugin(const QString& path);
+    void connectSteps(const QJsonArray& clients);
+    void addClients(const QJsonArray& clients);
+
+    void applyRecord(const QJsonObject& message);
+    void applySpeech(const QJsonObject& message);
+    void deliverCommand(const QJsonObject& message);
+    void deliverTalk(const QJsonObject& message);
+    void applyClientMoved(const QJsonObject& message);
+    void applyOwnMove(const QJsonObject& message);
+    void applyConnection(const QJsonObject& message);
+    void answerQuery(const QJsonObject& message);
+    void endSession(bool leaving);
+
+    unsigned int requestMove(ClientId client, ChannelId channel, const std::string& password);
+    void updateTalking();
+    void queueMicrophoneEvaluation();
+    void queueInspection();
+    void note(const QString& kind, const QString& text, double atMs);
+    void fatal(const QString& text);
+
+    double scenarioNow() const;
+    void measureScheduled(const QJsonObject& message);
+    void measureRelayed(const QJsonObject& message, const char* stampField);
+    void startMemorySample();
+    void sampleMemory();
+    static int statusKb(const char* field);
+
+    QString name_;
+    QString serverName_;
+    MessageLink* link_ = nullptr;
+    SimClient client_;
+    FMOD::System* system_ = nullptr;
+    std::unique_ptr<Microphone> microphone_;
+    std::unique_ptr<ListenerObserver> observer_;
+    std::unique_ptr<PluginLibrary> library_;
+    std::string commandId_;
+    double epochMs_ = 0;
+    bool x11_ = false;
+    bool running_ = false;  // the plugin is loaded and not shut down
+    bool talking_ = false;
+    bool microphoneQueued_ = false;
+    bool inspectionQueued_ = false;
+    bool recordSeen_ = false;
+    std::deque<double> pendingRecordDues_;  // --x11: records on their way through the X clipboard
+    LagStats scheduledLag_;
+    LagStats relayedLag_;
+    int memoryStartKb_ = 0;
+    QTimer* noteTimer_ = nullptr;
+    QMetaObject::Connection afterClipboard_;
+};
+
+}  // namespace sim

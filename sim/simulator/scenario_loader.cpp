@@ -1,0 +1,704 @@
+#include "scenario_loader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace sim {
+
+namespace {
+
+constexpr int kMaxPlayers = 64;
+constexpr int kMaxTimeMs = 24 * 3600 * 1000;
+constexpr int kEndMarginMs = 500;
+
+struct ScenarioError {
+    QString message;
+};
+
+const std::set<QString> kGameKeys = {"position", "heading", "short", "long", "voice", "key"};
+
+QString quoted(const QString& text) {
+    return "\"" + text + "\"";
+}
+
+QString describe(const QJsonValue& value) {
+    switch (value.type()) {
+        case QJsonValue::Null:
+            return "null";
+        case QJsonValue::Bool:
+            return value.toBool() ? "true" : "false";
+        case QJsonValue::Double:
+            return QString::number(value.toDouble(), 'g', 10);
+        case QJsonValue::String:
+            return quoted(value.toString());
+        case QJsonValue::Array:
+            return "a list";
+        case QJsonValue::Object:
+            return "an object";
+        default:
+            return "nothing";
+    }
+}
+
+QString join(const std::set<QString>& keys) {
+    QStringList list;
+    for (const QString& key : keys) {
+        list << key;
+    }
+    return list.join(", ");
+}
+
+}  // namespace
+
+bool ScenarioLoader::load(const QString& file, Scenario* scenario, QString* error) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        *error = file + ": cannot be read: " + input.errorString();
+        return false;
+    }
+    const QByteArray text = input.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        int line = 0;
+        int column = 0;
+        JsonLocator::position(text, parseError.offset, &line, &column);
+        *error = QString("%1:%2:%3: not valid JSON: %4").arg(file).arg(line).arg(column).arg(parseError.errorString());
+        return false;
+    }
+    if (!document.isObject()) {
+        *error = file + ": the scenario must be one JSON object";
+        return false;
+    }
+    try {
+        ScenarioLoader loader(file, text);
+        *scenario = Scenario();
+        scenario->file = file;
+        loader.read(document.object(), scenario);
+    } catch (const ScenarioError& failure) {
+        *error = failure.message;
+        return false;
+    }
+    return true;
+}
+
+ScenarioLoader::ScenarioLoader(const QString& file, const QByteArray& text)
+    : file_(file), text_(text), locator_(text) {}
+
+void ScenarioLoader::read(const QJsonObject& root, Scenario* scenario) {
+    allowKeys(root, "", {"name", "description", "settings", "channels", "players", "timeline", "duration"});
+    scenario->name = root.contains("name") ? readString(root["name"], "name") : QString();
+    scenario->description = root.contains("description") ? readString(root["description"], "description") : QString();
+    if (root.contains("settings")) {
+        readSettings(root["settings"], scenario);
+    }
+    if (!root.contains("channels")) {
+        fail("channels", "missing: the scenario must declare the server's channels");
+    }
+    readChannels(root["channels"], scenario);
+    if (!root.contains("players")) {
+        fail("players", "missing: the scenario must declare its players");
+    }
+    readPlayers(root["players"], scenario);
+    readTimeline(root.contains("timeline") ? root["timeline"] : QJsonArray(), scenario);
+    checkTimeline(scenario);
+    int end = 0;
+    for (const TimelineEntry& entry : scenario->timeline) {
+        end = std::max(end, entry.untilMs.value_or(entry.atMs));
+    }
+    if (root.contains("duration")) {
+        scenario->durationMs = readInt(root["duration"], "duration", 0, kMaxTimeMs);
+        for (const TimelineEntry& entry : scenario->timeline) {
+            if (entry.untilMs.value_or(entry.atMs) > scenario->durationMs) {
+                fail(entry.field, QString("runs until %1 ms, after the end of the scenario (duration %2 ms)")
+                                      .arg(entry.untilMs.value_or(entry.atMs))
+                                      .arg(scenario->durationMs));
+            }
+        }
+    } else {
+        scenario->durationMs = end + kEndMarginMs;
+    }
+}
+
+void ScenarioLoader::readSettings(const QJsonValue& value, Scenario* scenario) {
+    if (!value.isObject()) {
+        fail("settings", "must be an object, not " + describe(value));
+    }
+    const QJsonObject settings = value.toObject();
+    allowKeys(settings, "settings", {"channelPath", "channelPassword"});
+    if (settings.contains("channelPath")) {
+        scenario->channelPath = readChannelPath(settings["channelPath"], "settings.channelPath");
+    }
+    if (settings.contains("channelPassword")) {
+        scenario->channelPassword = readString(settings["channelPassword"], "settings.channelPassword");
+    }
+}
+
+void ScenarioLoader::readChannels(const QJsonValue& value, Scenario* scenario) {
+    if (!value.isArray() || value.toArray().isEmpty()) {
+        fail("channels", "must be a non-empty list of channels, not " + describe(value));
+    }
+    const QJsonArray channels = value.toArray();
+    std::map<QString, QString> declared;  // path -> password
+    for (int i = 0; i < channels.size(); ++i) {
+        const QString field = QString("channels[%1]").arg(i);
+        if (!channels[i].isObject()) {
+            fail(field, "must be an object with a \"path\", not " + describe(channels[i]));
+        }
+        const QJsonObject channel = channels[i].toObject();
+        allowKeys(channel, field, {"path", "password"});
+        if (!channel.contains("path")) {
+            fail(field + ".path", "missing");
+        }
+        const QString path = readChannelPath(channel["path"], field + ".path");
+        if (declared.count(path) != 0) {
+            fail(field + ".path", quoted(path) + " is declared twice");
+        }
+        declared[path] = channel.contains("password") ? readString(channel["password"], field + ".password") : "";
+    }
+    // Parents the file leaves out are created without a password, before their children.
+    std::set<QString> created;
+    for (int i = 0; i < channels.size(); ++i) {
+        const QStringList names = channels[i].toObject()["path"].toString().split('/', Qt::SkipEmptyParts);
+        for (int depth = 1; depth <= names.size(); ++depth) {
+            const QString path = QStringList(names.mid(0, depth)).join('/');
+            if (created.insert(path).second) {
+                const auto password = declared.find(path);
+                scenario->channels.push_back({path, password == declared.end() ? QString() : password->second});
+            }
+        }
+    }
+}
+
+void ScenarioLoader::readPlayers(const QJsonValue& value, Scenario* scenario) {
+    if (!value.isArray() || value.toArray().isEmpty()) {
+        fail("players", "must be a non-empty list of players, not " + describe(value));
+    }
+    const QJsonArray players = value.toArray();
+    if (players.size() > kMaxPlayers) {
+        fail("players", QString("at most %1 players, not %2").arg(kMaxPlayers).arg(players.size()));
+    }
+    static const QRegularExpression kName("^[A-Za-z0-9_.-]+$");
+    for (int i = 0; i < players.size(); ++i) {
+        const QString field = QString("players[%1]").arg(i);
+        if (!players[i].isObject()) {
+            fail(field, "must be an object, not " + describe(players[i]));
+        }
+        const QJsonObject object = players[i].toObject();
+        allowKeys(object, field, {"name", "id", "channel", "microphone", "game"});
+        for (const char* required : {"name", "id", "channel"}) {
+            if (!object.contains(required)) {
+                fail(field + "." + required, "missing");
+            }
+        }
+        PlayerSetup player;
+        player.name = readString(object["name"], field + ".name");
+        if (!kName.match(player.name).hasMatch()) {
+            fail(field + ".name", quoted(player.name) + " is no valid name (letters, digits, \"_\", \".\", \"-\")");
+        }
+        if (scenario->playerIndex(player.name) >= 0 || player.name == "*") {
+            fail(field + ".name", quoted(player.name) + " is used twice");
+        }
+        player.id = static_cast<ClientId>(readInt(object["id"], field + ".id", 1, 65535));
+        for (const PlayerSetup& other : scenario->players) {
+            if (other.id == player.id) {
+                fail(field + ".id", QString("client id %1 is already %2's").arg(player.id).arg(other.name));
+            }
+        }
+        player.channel = readChannelPath(object["channel"], field + ".channel");
+        const bool known = std::any_of(scenario->channels.begin(), scenario->channels.end(),
+                                       [&](const ChannelSetup& channel) { return channel.path == player.channel; });
+        if (!known) {
+            fail(field + ".channel", quoted(player.channel) + " is not one of the scenario's channels");
+        }
+        if (object.contains("microphone")) {
+            const QString mode = readChoice(object["microphone"], field + ".microphone", {"vad", "ptt", "open"});
+            player.microphone = mode == "vad"   ? MicrophoneMode::VoiceActivation
+                                : mode == "ptt" ? MicrophoneMode::PushToTalk
+                                                : MicrophoneMode::Open;
+        }
+        if (object.contains("game")) {
+            if (!object["game"].isObject()) {
+                fail(field + ".game", "must be an object of record fields, not " + describe(object["game"]));
+            }
+            player.game = readGame(object["game"].toObject(), field + ".game", {});
+        }
+        scenario->players.push_back(player);
+    }
+}
+
+void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {
+    if (!value.isArray()) {
+        fail("timeline", "must be a list of events, not " + describe(value));
+    }
+    const QJsonArray timeline = value.toArray();
+    for (int i = 0; i < timeline.size(); ++i) {
+        const QString field = QString("timeline[%1]").arg(i);
+        if (!timeline[i].isObject()) {
+            fail(field, "must be an object, not " + describe(timeline[i]));
+        }
+        scenario->timeline.push_back(readEntry(timeline[i].toObject(), field, *scenario));
+    }
+    std::stable_sort(scenario->timeline.begin(), scenario->timeline.end(),
+                     [](const TimelineEntry& a, const TimelineEntry& b) { return a.atMs < b.atMs; });
+}
+
+TimelineEntry ScenarioLoader::readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario) {
+    static const std::set<QString> kActions = {"game",  "clipboard",  "stream", "speak", "leave",
+                                               "crash", "connection", "move",   "expect"};
+    TimelineEntry entry;
+    entry.field = field;
+    if (!object.contains("at")) {
+        fail(field + ".at", "missing: every event needs its time in ms");
+    }
+    entry.atMs = readInt(object["at"], field + ".at", 0, kMaxTimeMs);
+    QString action;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == "at" || it.key() == "until" || it.key() == "player") {
+            continue;
+        }
+        if (kActions.count(it.key()) == 0) {
+            fail(field + "." + it.key(),
+                 "unknown field; an event has \"at\", \"until\", \"player\" and one of " + join(kActions));
+        }
+        if (!action.isEmpty()) {
+            fail(field, QString("has two actions, \"%1\" and \"%2\"; write them as two events").arg(action, it.key()));
+        }
+        action = it.key();
+    }
+    if (action.isEmpty()) {
+        fail(field, "has no action; give one of " + join(kActions));
+    }
+    if (!object.contains("player")) {
+        fail(field + ".player", "missing: \"" + action + "\" needs the player it concerns");
+    }
+    entry.player = readPlayerName(object["player"], field + ".player", scenario);
+    if (object.contains("until")) {
+        if (action != "stream" && action != "speak") {
+            fail(field + ".until", "only \"stream\" and \"speak\" run until a time");
+        }
+        entry.untilMs = readInt(object["until"], field + ".until", 0, kMaxTimeMs);
+        if (*entry.untilMs <= entry.atMs) {
+            fail(field + ".until", QString("%1 ms is not after \"at\" (%2 ms)").arg(*entry.untilMs).arg(entry.atMs));
+        }
+    }
+    readAction(object, action, field, scenario, &entry);
+    return entry;
+}
+
+void ScenarioLoader::readAction(const QJsonObject& object, const QString& action, const QString& field,
+                                const Scenario& scenario, TimelineEntry* entry) {
+    const QString where = field + "." + action;
+    const QJsonValue value = object[action];
+    if (action == "game") {
+        entry->kind = ActionKind::Game;
+        if (!value.isObject()) {
+            fail(where, "must be an object of record fields, not " + describe(value));
+        }
+        entry->update = readGame(value.toObject(), where, {});
+    } else if (action == "clipboard") {
+        entry->kind = ActionKind::Clipboard;
+        entry->text = readString(value, where);
+    } else if (action == "stream") {
+        entry->kind = ActionKind::Stream;
+        if (!value.isObject()) {
+            fail(where, "must be an object such as {\"every\": 100}, not " + describe(value));
+        }
+        if (!entry->untilMs) {
+            fail(field + ".until", "missing: a stream of records needs the time it ends");
+        }
+        const QJsonObject stream = value.toObject();
+        entry->update = readGame(stream, where, {"every", "path"});
+        if (stream.contains("every")) {
+            entry->stream.everyMs = readInt(stream["every"], where + ".every", 10, kMaxTimeMs);
+        }
+        if (stream.contains("path")) {
+            if (!stream["path"].isArray() || stream["path"].toArray().isEmpty()) {
+                fail(where + ".path", "must be a non-empty list of points [x, y, z], not " + describe(stream["path"]));
+            }
+            const QJsonArray path = stream["path"].toArray();
+            for (int i = 0; i < path.size(); ++i) {
+                entry->stream.path.push_back(readPoint(path[i], QString("%1.path[%2]").arg(where).arg(i)));
+            }
+            if (entry->update.position) {
+                fail(where + ".position",
+                     "a stream with a path starts where the player stands; move it with a "
+                     "\"game\" event first");
+            }
+        }
+    } else if (action == "speak") {
+        entry->kind = ActionKind::Speak;
+        if (!readBool(value, where)) {
+            fail(where, "must be true; the speech ends at \"until\"");
+        }
+    } else if (action == "leave" || action == "crash") {
+        entry->kind = action == "leave" ? ActionKind::Leave : ActionKind::Crash;
+        if (!readBool(value, where)) {
+            fail(where, "must be true");
+        }
+    } else if (action == "connection") {
+        entry->kind = readChoice(value, where, {"lost", "back"}) == "lost" ? ActionKind::ConnectionLost
+                                                                           : ActionKind::ConnectionBack;
+    } else if (action == "move") {
+        entry->kind = ActionKind::Move;
+        entry->text = readChannelPath(value, where);
+        const bool known = std::any_of(scenario.channels.begin(), scenario.channels.end(),
+                                       [&](const ChannelSetup& channel) { return channel.path == entry->text; });
+        if (!known) {
+            fail(where, quoted(entry->text) + " is not one of the scenario's channels");
+        }
+    } else {
+        entry->kind = ActionKind::Expect;
+        entry->checks = readExpectations(value, where, scenario, entry->player);
+    }
+}
+
+std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, const QString& field,
+                                                    const Scenario& scenario, int player) {
+    static const std::set<QString> kKeys = {"hears",      "in3d",  "overRadio", "volume",   "distorted", "doesNotHear",
+                                            "microphone", "beep",  "log",       "within",   "hiss",      "radio",
+                                            "voiceOf",    "muted", "centred",   "position", "channel",   "tolerance"};
+    if (value.isArray()) {
+        std::vector<Check> checks;
+        const QJsonArray list = value.toArray();
+        for (int i = 0; i < list.size(); ++i) {
+            const std::vector<Check> more =
+                readExpectations(list[i], QString("%1[%2]").arg(field).arg(i), scenario, player);
+            checks.insert(checks.end(), more.begin(), more.end());
+        }
+        if (checks.empty()) {
+            fail(field, "expects nothing");
+        }
+        return checks;
+    }
+    if (!value.isObject()) {
+        fail(field, "must be an object (or a list of objects) of expectations, not " + describe(value));
+    }
+    const QJsonObject object = value.toObject();
+    allowKeys(object, field, kKeys);
+    auto needs = [&](const QString& key, const QString& owner) {
+        if (object.contains(key) && !object.contains(owner)) {
+            fail(field + "." + key, "belongs to \"" + owner + "\", which is missing");
+        }
+    };
+    needs("in3d", "hears");
+    needs("overRadio", "hears");
+    needs("volume", "overRadio");
+    needs("distorted", "overRadio");
+    if (object.contains("within") && !object.contains("beep") && !object.contains("log")) {
+        fail(field + ".within", "belongs to \"beep\" or \"log\", which are missing");
+    }
+    const int withinMs = object.contains("within") ? readInt(object["within"], field + ".within", 1, kMaxTimeMs) : 1000;
+    needs("radio", "hiss");
+    needs("muted", "voiceOf");
+    needs("centred", "voiceOf");
+    needs("position", "voiceOf");
+
+    std::optional<double> tolerance;
+    if (object.contains("tolerance")) {
+        tolerance = readNumber(object["tolerance"], field + ".tolerance");
+        if (*tolerance <= 0) {
+            fail(field + ".tolerance", "must be above 0");
+        }
+    }
+    std::vector<Check> checks;
+    auto add = [&](Check check) {
+        check.player = player;
+        check.tolerance = tolerance;
+        checks.push_back(check);
+    };
+    if (object.contains("hears")) {
+        add(readHearing(object, field, scenario, player));
+    }
+    if (object.contains("doesNotHear")) {
+        Check check;
+        check.kind = CheckKind::DoesNotHear;
+        check.other = readPlayerName(object["doesNotHear"], field + ".doesNotHear", scenario);
+        if (check.other == player) {
+            fail(field + ".doesNotHear", "a player never hears their own voice; name another player");
+        }
+        add(check);
+    }
+    if (object.contains("microphone")) {
+        Check check;
+        check.kind = CheckKind::Microphone;
+        check.text = readChoice(object["microphone"], field + ".microphone", {"open", "closed", "voice"});
+        add(check);
+    }
+    if (object.contains("beep")) {
+        Check check;
+        check.kind = CheckKind::Beep;
+        check.text =
+            readChoice(object["beep"], field + ".beep", {"none", "any", "short-end", "long-start", "long-end"});
+        check.withinMs = withinMs;
+        add(check);
+    }
+    if (object.contains("log")) {
+        Check check;
+        check.kind = CheckKind::Log;
+        check.text = readString(object["log"], field + ".log");
+        if (check.text.isEmpty()) {
+            fail(field + ".log", "give the text a log line holds, or \"none\" for no log line");
+        }
+        check.withinMs = withinMs;
+        add(check);
+    }
+    if (object.contains("hiss")) {
+        Check check;
+        check.kind = CheckKind::Hiss;
+        check.value = readNumber(object["hiss"], field + ".hiss");
+        check.text =
+            object.contains("radio") ? readChoice(object["radio"], field + ".radio", {"short", "long", "any"}) : "any";
+        add(check);
+    }
+    if (object.contains("voiceOf")) {
+        Check check;
+        check.kind = CheckKind::Voice;
+        check.player = player;
+        readVoiceCheck(object, field, scenario, &check);
+        add(check);
+    }
+    if (object.contains("channel")) {
+        Check check;
+        check.kind = CheckKind::Channel;
+        check.text = readChannelPath(object["channel"], field + ".channel");
+        const bool known = std::any_of(scenario.channels.begin(), scenario.channels.end(),
+                                       [&](const ChannelSetup& channel) { return channel.path == check.text; });
+        if (!known) {
+            fail(field + ".channel", quoted(check.text) + " is not one of the scenario's channels");
+        }
+        add(check);
+    }
+    if (checks.empty()) {
+        fail(field, "expects nothing; give one of hears, doesNotHear, microphone, beep, log, hiss, voiceOf, channel");
+    }
+    return checks;
+}
+
+Check ScenarioLoader::readHearing(const QJsonObject& object, const QString& field, const Scenario& scenario,
+                                  int player) {
+    Check check;
+    check.other = readPlayerName(object["hears"], field + ".hears", scenario);
+    if (check.other == player) {
+        fail(field + ".hears", "a player never hears their own voice; name another player");
+    }
+    if (object.contains("in3d") == object.contains("overRadio")) {
+        fail(field + ".hears", "say how: give either \"in3d\" or \"overRadio\"");
+    }
+    if (object.contains("in3d")) {
+        check.kind = CheckKind::Hears3d;
+        const QJsonValue in3d = object["in3d"];
+        if (in3d.isArray()) {
+            check.position = readPoint(in3d, field + ".in3d");
+        } else if (!in3d.isBool() || !in3d.toBool()) {
+            fail(field + ".in3d", "must be true or a point [x, y, z], not " + describe(in3d));
+        }
+        return check;
+    }
+    check.kind = CheckKind::HearsRadio;
+    check.text = readChoice(object["overRadio"], field + ".overRadio", {"short", "long", "any"});
+    if (object.contains("volume")) {
+        check.value = readNumber(object["volume"], field + ".volume");
+    }
+    if (object.contains("distorted")) {
+        check.distorted = readBool(object["distorted"], field + ".distorted");
+    }
+    return check;
+}
+
+void ScenarioLoader::readVoiceCheck(const QJsonObject& object, const QString& field, const Scenario& scenario,
+                                    Check* check) {
+    if (object["voiceOf"].toString() == "*") {
+        check->other = Check::kEveryOther;
+    } else {
+        check->other = readPlayerName(object["voiceOf"], field + ".voiceOf", scenario);
+        if (check->other == check->player) {
+            fail(field + ".voiceOf", "the own voice is never muted or placed; name another player or \"*\"");
+        }
+    }
+    if (object.contains("muted")) {
+        check->muted = readBool(object["muted"], field + ".muted");
+    }
+    if (object.contains("centred")) {
+        check->centred = readBool(object["centred"], field + ".centred");
+    }
+    if (object.contains("position")) {
+        check->position = readPoint(object["position"], field + ".position");
+    }
+    if (!check->muted && !check->centred && !check->position) {
+        fail(field + ".voiceOf", "say what to check: \"muted\", \"centred\" or \"position\"");
+    }
+}
+
+// Events that cannot happen in the order given: acting after leaving, losing a connection twice.
+void ScenarioLoader::checkTimeline(Scenario* scenario) {
+    enum class Presence { Connected, Lost, Gone };
+    std::vector<Presence> presence(scenario->players.size(), Presence::Connected);
+    std::vector<QString> goneAt(scenario->players.size());
+    for (TimelineEntry& entry : scenario->timeline) {
+        const size_t player = static_cast<size_t>(entry.player);
+        const QString& name = scenario->players[player].name;
+        if (presence[player] == Presence::Gone) {
+            fail(entry.field + ".player", QString("%1 has already left the session (%2)").arg(name, goneAt[player]));
+        }
+        for (Check& check : entry.checks) {
+            check.player = entry.player;
+        }
+        switch (entry.kind) {
+            case ActionKind::Leave:
+            case ActionKind::Crash:
+                presence[player] = Presence::Gone;
+                goneAt[player] = entry.field;
+                break;
+            case ActionKind::ConnectionLost:
+                if (presence[player] == Presence::Lost) {
+                    fail(entry.field + ".connection", name + " has already lost the connection");
+                }
+                presence[player] = Presence::Lost;
+                break;
+            case ActionKind::ConnectionBack:
+                if (presence[player] != Presence::Lost) {
+                    fail(entry.field + ".connection", name + " has not lost the connection");
+                }
+                presence[player] = Presence::Connected;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+GameUpdate ScenarioLoader::readGame(const QJsonObject& object, const QString& field,
+                                    const std::set<QString>& extraKeys) {
+    std::set<QString> keys = kGameKeys;
+    keys.insert(extraKeys.begin(), extraKeys.end());
+    allowKeys(object, field, keys);
+    const int kMaxInt = std::numeric_limits<int>::max();
+    GameUpdate update;
+    if (object.contains("position")) {
+        update.position = readPoint(object["position"], field + ".position");
+    }
+    if (object.contains("heading")) {
+        update.heading = readInt(object["heading"], field + ".heading", 0, kMaxInt);
+    }
+    if (object.contains("short")) {
+        update.shortFrequency = readInt(object["short"], field + ".short", 0, kMaxInt);
+    }
+    if (object.contains("long")) {
+        update.longFrequency = readInt(object["long"], field + ".long", 0, kMaxInt);
+    }
+    if (object.contains("voice")) {
+        update.voiceLevel = readInt(object["voice"], field + ".voice", 0, kMaxInt);
+    }
+    if (object.contains("key")) {
+        const QJsonValue key = object["key"];
+        if (key.isString()) {
+            const QString name = readChoice(key, field + ".key", {"none", "short", "long"});
+            update.key = name == "none" ? 0 : name == "short" ? 1 : 2;
+        } else {
+            update.key = readInt(key, field + ".key", 0, kMaxInt);
+        }
+    }
+    return update;
+}
+
+Point ScenarioLoader::readPoint(const QJsonValue& value, const QString& field) {
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() != 3) {
+        fail(field, "must be a point [x, y, z], not " + describe(value));
+    }
+    Point point;
+    point.x = readNumber(array[0], field + "[0]");
+    point.y = readNumber(array[1], field + "[1]");
+    point.z = readNumber(array[2], field + "[2]");
+    return point;
+}
+
+int ScenarioLoader::readInt(const QJsonValue& value, const QString& field, int minimum, int maximum) {
+    const double number = value.toDouble();
+    if (!value.isDouble() || number != std::floor(number)) {
+        fail(field, "must be a whole number, not " + describe(value));
+    }
+    if (number < minimum || number > maximum) {
+        fail(field, QString("must be from %1 to %2, not %3").arg(minimum).arg(maximum).arg(describe(value)));
+    }
+    return static_cast<int>(number);
+}
+
+double ScenarioLoader::readNumber(const QJsonValue& value, const QString& field) {
+    if (!value.isDouble()) {
+        fail(field, "must be a number, not " + describe(value));
+    }
+    return value.toDouble();
+}
+
+QString ScenarioLoader::readString(const QJsonValue& value, const QString& field) {
+    if (!value.isString()) {
+        fail(field, "must be a text, not " + describe(value));
+    }
+    return value.toString();
+}
+
+bool ScenarioLoader::readBool(const QJsonValue& value, const QString& field) {
+    if (!value.isBool()) {
+        fail(field, "must be true or false, not " + describe(value));
+    }
+    return value.toBool();
+}
+
+QString ScenarioLoader::readChoice(const QJsonValue& value, const QString& field, const QStringList& choices) {
+    const QString text = value.isString() ? value.toString() : QString();
+    if (!value.isString() || !choices.contains(text)) {
+        QStringList shown;
+        for (const QString& choice : choices) {
+            shown << quoted(choice);
+        }
+        fail(field, "must be one of " + shown.join(", ") + ", not " + describe(value));
+    }
+    return text;
+}
+
+int ScenarioLoader::readPlayerName(const QJsonValue& value, const QString& field, const Scenario& scenario) {
+    const QString name = readString(value, field);
+    const int index = scenario.playerIndex(name);
+    if (index < 0) {
+        fail(field, quoted(name) + " is not one of the scenario's players");
+    }
+    return index;
+}
+
+QString ScenarioLoader::readChannelPath(const QJsonValue& value, const QString& field) {
+    const QString text = readString(value, field);
+    const QStringList names = text.split('/');
+    if (text.isEmpty() || names.contains(QString())) {
+        fail(field, quoted(text) + " is no channel path (names from the top down, joined by \"/\")");
+    }
+    return text;
+}
+
+void ScenarioLoader::allowKeys(const QJsonObject& object, const QString& field, const std::set<QString>& keys) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (keys.count(it.key()) == 0) {
+            const QString where = field.isEmpty() ? it.key() : field + "." + it.key();
+            fail(where, "unknown field; expected one of " + join(keys));
+        }
+    }
+}
+
+void ScenarioLoader::fail(const QString& field, const QString& what) const {
+    static const QRegularExpression kElement("^(\\w+)\\[(\\d+)\\]");
+    const QRegularExpressionMatch match = kElement.match(field);
+    const int line = match.hasMatch() ? locator_.line(match.captured(1), match.captured(2).toInt()) : 0;
+    const QString place = line > 0 ? QString("%1:%2").arg(file_).arg(line) : file_;
+    throw ScenarioError{QString("%1: %2: %3").arg(place, field, what)};
+}
+
+}  // namespace sim

@@ -1,0 +1,627 @@
+#include "session.h"
+
+#include "message_link.h"
+#include "monotonic_clock.h"
+#include "number_text.h"
+#include "player_process.h"
+#include "x_display.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QLocalSocket>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr int kStartupTimeoutMs = 120000;
+constexpr int kFinishTimeoutMs = 60000;
+constexpr double kStartLeadMs = 200;
+constexpr const char* kCommandId = "valdra_radio";
+
+QString keyName(int key) {
+    return key == 1 ? "the short-range radio" : key == 2 ? "the long-range radio" : "no radio";
+}
+
+QString refusal(unsigned int code) {
+    switch (code) {
+        case 0x0300:
+            return "no such channel";
+        case 0x0301:
+            return "wrong password";
+        case 0x0200:
+            return "no such client";
+        default:
+            return "error";
+    }
+}
+
+// Where a stream's player stands: along the path at an even pace, at the last point at the end.
+Point alongPath(const std::vector<Point>& points, double fraction) {
+    double total = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        total +=
+            std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y, points[i].z - points[i - 1].z);
+    }
+    double left = total * std::clamp(fraction, 0.0, 1.0);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Point& a = points[i - 1];
+        const Point& b = points[i];
+        const double length = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+        if (left <= length && length > 0) {
+            const double f = left / length;
+            return Point{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+        }
+        left -= length;
+    }
+    return points.back();
+}
+
+}  // namespace
+
+Session::Session(const Scenario& scenario, const Options& options)
+    : scenario_(scenario),
+      options_(options),
+      report_(scenario, !options.quiet, options.json),
+      checker_(scenario),
+      written_(scenario.players.size()),
+      streams_(scenario.players.size()) {
+    startupTimer_.setSingleShot(true);
+    finishTimer_.setSingleShot(true);
+    connect(&startupTimer_, &QTimer::timeout, this, &Session::onStartupTimeout);
+    connect(&finishTimer_, &QTimer::timeout, this, &Session::onFinishTimeout);
+    connect(&local_, &QLocalServer::newConnection, this, &Session::onNewConnection);
+}
+
+Session::~Session() = default;
+
+bool Session::start() {
+    buildServer();
+    const QString name = QString("valdra-sim-%1-%2").arg(QCoreApplication::applicationPid()).arg(quintptr(this));
+    QLocalServer::removeServer(name);
+    if (!local_.listen(name)) {
+        report_.failure("cannot open the local socket " + name + ": " + local_.errorString());
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (scenario_.channelPath) {
+        environment.insert("VALDRA_CHANNEL_PATH", *scenario_.channelPath);
+    }
+    if (!environment.contains("XDG_RUNTIME_DIR") && runtimeDir_.isValid()) {
+        QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir_.path());
+    }
+    if (scenario_.channelPassword) {
+        environment.insert("VALDRA_CHANNEL_PASSWORD", *scenario_.channelPassword);
+    }
+    provisionalEpochMs_ = monotonicMs();
+    for (size_t i = 0; i < scenario_.players.size(); ++i) {
+        auto player = std::make_unique<PlayerProcess>(static_cast<int>(i), scenario_.players[i]);
+        connect(player.get(), &PlayerProcess::received, this, &Session::onPlayerMessage);
+        connect(player.get(), &PlayerProcess::ended, this, &Session::onPlayerEnded);
+        connect(player.get(), &PlayerProcess::errorOutput, this, &Session::onPlayerErrorOutput);
+        QString display;
+        if (options_.x11) {
+            player->display = std::make_unique<XDisplay>();
+            QString error;
+            if (!player->display->start(&error)) {
+                report_.failure(QString("%1: %2").arg(scenario_.players[i].name, error));
+                return false;
+            }
+            display = player->display->display();
+        }
+        byId_[player->setup().id] = static_cast<int>(i);
+        player->start(options_.program, name, environment, display);
+        players_.push_back(std::move(player));
+    }
+    startupTimer_.start(kStartupTimeoutMs);
+    return true;
+}
+
+void Session::buildServer() {
+    for (const ChannelSetup& channel : scenario_.channels) {
+        server_.addChannel(channel.path, channel.password);
+    }
+    for (const PlayerSetup& player : scenario_.players) {
+        server_.join(player.id, server_.channelByPath(player.channel));
+    }
+}
+
+QJsonArray Session::serverClients() const {
+    QJsonArray clients;
+    for (ClientId client : server_.clients()) {
+        clients.append(QJsonObject{{"id", client}, {"channel", static_cast<qint64>(server_.channelOf(client))}});
+    }
+    return clients;
+}
+
+QJsonObject Session::setupMessage(const PlayerProcess& player) const {
+    QJsonArray channels;
+    for (const VoiceServer::ChannelInfo& channel : server_.channels()) {
+        channels.append(QJsonObject{
+            {"id", static_cast<qint64>(channel.id)}, {"path", channel.path}, {"password", channel.password}});
+    }
+    QJsonArray players;
+    for (const PlayerSetup& other : scenario_.players) {
+        players.append(QJsonObject{{"id", other.id}, {"name", other.name}});
+    }
+    static const char* const kModes[] = {"vad", "ptt", "open"};
+    return QJsonObject{{"type", "setup"},
+                       {"id", player.setup().id},
+                       {"commandId", kCommandId},
+                       {"plugin", options_.pluginPath},
+                       {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
+                       {"channels", channels},
+                       {"clients", serverClients()},
+                       {"players", players},
+                       {"epoch", provisionalEpochMs_},
+                       {"x11", options_.x11}};
+}
+
+void Session::onNewConnection() {
+    while (QLocalSocket* socket = local_.nextPendingConnection()) {
+        auto* link = new MessageLink(socket, this);
+        // The first message names the player; from then on the player's handle carries the link.
+        connect(link, &MessageLink::received, this, [this, link](const QJsonObject& message) {
+            const int index = scenario_.playerIndex(message["name"].toString());
+            disconnect(link, &MessageLink::received, this, nullptr);
+            if (message["type"].toString() != "hello" || index < 0) {
+                link->deleteLater();
+                return;
+            }
+            PlayerProcess& player = *players_[static_cast<size_t>(index)];
+            player.attach(link);
+            player.onServer = true;
+            player.send(setupMessage(player));
+        });
+    }
+}
+
+void Session::onPlayerMessage(int index, const QJsonObject& message) {
+    PlayerProcess& player = *players_[static_cast<size_t>(index)];
+    const QString type = message["type"].toString();
+    if (type == "ready") {
+        player.state = PlayerProcess::State::Ready;
+        report_.setPlugin(message["pluginName"].toString(), message["pluginVersion"].toString());
+        const bool all = std::all_of(players_.begin(), players_.end(),
+                                     [](const auto& other) { return other->state == PlayerProcess::State::Ready; });
+        if (all && !started_) {
+            beginTimeline();
+        }
+    } else if (type == "note") {
+        line(index, message["kind"].toString(), message["text"].toString(), message["t"].toDouble());
+    } else if (type == "send") {
+        relayCommand(player, message);
+    } else if (type == "move") {
+        applyMove(player, message);
+    } else if (type == "moveRefused") {
+        const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
+        const unsigned int code = static_cast<unsigned int>(message["code"].toInt());
+        line(index, "move",
+             QString("move into %1 refused: %2 (error %3)")
+                 .arg(server_.pathOf(channel).isEmpty() ? QString::number(channel) : server_.pathOf(channel),
+                      refusal(code))
+                 .arg(code));
+    } else if (type == "talk") {
+        applyTalk(player, message);
+    } else if (type == "snapshot") {
+        judge(message["id"].toInt(), message);
+    } else if (type == "summary") {
+        player.summarised = true;
+        report_.summary(index, message);
+        if (message["leaving"].toBool()) {
+            removeFromServer(player, monotonicMs());
+            line(index, "leave", "has left");
+        }
+    } else if (type == "error") {
+        abort(QString("%1: %2").arg(player.setup().name, message["text"].toString()));
+    }
+}
+
+void Session::beginTimeline() {
+    started_ = true;
+    startupTimer_.stop();
+    const double epoch = monotonicMs() + kStartLeadMs;
+    for (const auto& player : players_) {
+        player->send(QJsonObject{{"type", "start"}, {"epoch", epoch}});
+    }
+    for (const TimelineEntry& entry : scenario_.timeline) {
+        scheduler_.at(entry.atMs, [this, &entry]() { runEntry(entry); });
+    }
+    scheduler_.at(scenario_.durationMs, [this]() { endSession(); });
+    for (const auto& player : players_) {
+        line(player->index(), "join",
+             QString("joins %1 as client %2").arg(player->setup().channel).arg(player->setup().id), 0);
+    }
+    scheduler_.start(epoch);
+}
+
+void Session::runEntry(const TimelineEntry& entry) {
+    PlayerProcess& player = *players_[static_cast<size_t>(entry.player)];
+    if (player.state == PlayerProcess::State::Gone) {
+        if (entry.kind == ActionKind::Expect) {
+            judgeAbsent(entry, entry.atMs, player.setup().name + " has left the session");
+        }
+        return;
+    }
+    const double due = dueMs(entry.atMs);
+    switch (entry.kind) {
+        case ActionKind::Game:
+            player.game.apply(entry.update);
+            writeRecord(player, due);
+            break;
+        case ActionKind::Clipboard:
+            line(entry.player, "record", "game writes: " + entry.text, entry.atMs);
+            writeRecord(player, due, entry.text);
+            break;
+        case ActionKind::Stream:
+            startStream(player, entry);
+            break;
+        case ActionKind::Speak:
+            line(entry.player, "speech", "speaks", entry.atMs);
+            player.send(QJsonObject{{"type", "speech"}, {"on", true}, {"due", due}});
+            if (entry.untilMs) {
+                const int index = entry.player;
+                const double until = *entry.untilMs;
+                scheduler_.at(until, [this, index, until]() {
+                    PlayerProcess& speaker = *players_[static_cast<size_t>(index)];
+                    line(index, "speech", "stops speaking", until);
+                    speaker.send(QJsonObject{{"type", "speech"}, {"on", false}, {"due", dueMs(until)}});
+                });
+            }
+            break;
+        case ActionKind::Leave:
+            line(entry.player, "leave", "quits the voice client", entry.atMs);
+            player.sendLast(QJsonObject{{"type", "leave"}, {"due", due}});
+            break;
+        case ActionKind::Crash:
+            line(entry.player, "crash", "the voice client crashes", entry.atMs);
+            player.kill();
+            break;
+        case ActionKind::ConnectionLost:
+            line(entry.player, "connection", "loses the connection to the server", entry.atMs);
+            removeFromServer(player, due);
+            player.send(QJsonObject{{"type", "connection"}, {"state", "lost"}, {"due", due}});
+            break;
+        case ActionKind::ConnectionBack: {
+            line(entry.player, "connection", "connects again, into " + player.setup().channel, entry.atMs);
+            const ChannelId channel = server_.channelByPath(player.setup().channel);
+            server_.join(player.setup().id, channel);
+            player.onServer = true;
+            broadcastClientMoved(player.setup().id, channel, due, entry.player);
+            player.send(
+                QJsonObject{{"type", "connection"}, {"state", "back"}, {"clients", serverClients()}, {"due", due}});
+            break;
+        }
+        case ActionKind::Move:
+            player.send(QJsonObject{
+                {"type", "move"}, {"channel", static_cast<qint64>(server_.channelByPath(entry.text))}, {"due", due}});
+            break;
+        case ActionKind::Expect:
+            query(entry);
+            break;
+    }
+}
+
+void Session::startStream(PlayerProcess& player, const TimelineEntry& entry) {
+    std::optional<Stream>& current = streams_[static_cast<size_t>(entry.player)];
+    // A stream that takes over from a walking one starts where the walk has got to.
+    if (current && current->points.size() > 1) {
+        player.game.position =
+            alongPath(current->points, (entry.atMs - current->startMs) / (current->endMs - current->startMs));
+    }
+    player.game.apply(entry.update);
+    current = Stream{nextStream_++,
+                     static_cast<double>(entry.atMs),
+                     static_cast<double>(*entry.untilMs),
+                     entry.stream.everyMs,
+                     {player.game.position}};
+    current->points.insert(current->points.end(), entry.stream.path.begin(), entry.stream.path.end());
+    streamTick(entry.player, current->id, entry.atMs);
+}
+
+void Session::streamTick(int index, long long streamId, double atMs) {
+    PlayerProcess& player = *players_[static_cast<size_t>(index)];
+    const std::optional<Stream>& stream = streams_[static_cast<size_t>(index)];
+    if (!stream || stream->id != streamId || player.state == PlayerProcess::State::Gone) {
+        return;  // a later stream took over
+    }
+    const bool walking = stream->points.size() > 1;
+    if (walking) {
+        player.game.position = alongPath(stream->points, (atMs - stream->startMs) / (stream->endMs - stream->startMs));
+    }
+    writeRecord(player, dueMs(atMs));
+    double next = atMs + stream->everyMs;
+    if (walking && next > stream->endMs && atMs < stream->endMs) {
+        next = stream->endMs;  // the walk ends on its last point
+    }
+    if (next <= stream->endMs) {
+        scheduler_.at(next, [this, index, streamId, next]() { streamTick(index, streamId, next); });
+        return;
+    }
+    // Unless another stream follows at once, the game has stopped writing.
+    const double end = stream->endMs;
+    scheduler_.at(end, [this, index, streamId, atMs]() {
+        if (streams_[static_cast<size_t>(index)] && streams_[static_cast<size_t>(index)]->id == streamId) {
+            line(index, "record", "the game stops writing records", atMs);
+        }
+    });
+}
+
+void Session::writeRecord(PlayerProcess& player, double dueMs, const QString& rawText) {
+    const QString text = rawText.isEmpty() ? player.game.recordText() : rawText;
+    QJsonObject message{{"type", options_.x11 ? "expectRecord" : "record"}, {"text", text}, {"due", dueMs}};
+    if (rawText.isEmpty()) {
+        noteRecordChanges(player);
+        message["short"] = player.game.shortFrequency;
+        message["long"] = player.game.longFrequency;
+    }
+    player.send(message);
+    if (options_.x11) {
+        player.display->writeClipboard(text);
+    }
+}
+
+void Session::noteRecordChanges(PlayerProcess& player) {
+    std::optional<GameState>& before = written_[static_cast<size_t>(player.index())];
+    const GameState& now = player.game;
+    const int index = player.index();
+    if (!before) {
+        line(index, "record",
+             QString("game starts: at %1 heading %2, short %3, long %4, voice %5")
+                 .arg(pointText(now.position.x, now.position.y, now.position.z))
+                 .arg(now.heading)
+                 .arg(now.shortFrequency)
+                 .arg(now.longFrequency)
+                 .arg(now.voiceLevel));
+    } else {
+        if (before->shortFrequency != now.shortFrequency) {
+            line(index, "tune", QString("tunes the short-range radio to %1").arg(now.shortFrequency));
+        }
+        if (before->longFrequency != now.longFrequency) {
+            line(index, "tune", QString("tunes the long-range radio to %1").arg(now.longFrequency));
+        }
+        if (before->voiceLevel != now.voiceLevel) {
+            line(index, "voice", QString("voice level %1").arg(now.voiceLevel));
+        }
+    }
+    const int keyBefore = before ? before->key : 0;
+    if (keyBefore != now.key) {
+        const int frequency = now.key == 1 ? now.shortFrequency : now.longFrequency;
+        if (now.key == 1 || now.key == 2) {
+            line(index, "key",
+                 keyBefore == 1 || keyBefore == 2
+                     ? QString("switches from %1 to %2 on %3").arg(keyName(keyBefore), keyName(now.key)).arg(frequency)
+                     : QString("keys %1 on %2").arg(keyName(now.key)).arg(frequency));
+        } else {
+            line(index, "key", "releases " + keyName(keyBefore));
+        }
+    }
+    before = now;
+}
+
+void Session::query(const TimelineEntry& entry) {
+    PlayerProcess& player = *players_[static_cast<size_t>(entry.player)];
+    int windowMs = 0;
+    for (const Check& check : entry.checks) {
+        if (check.kind == CheckKind::Beep || check.kind == CheckKind::Log) {
+            windowMs = std::max(windowMs, check.withinMs);
+        }
+    }
+    const int id = nextQuery_++;
+    queries_[id] = PendingQuery{&entry, static_cast<double>(entry.atMs)};
+    player.send(QJsonObject{{"type", "query"},
+                            {"id", id},
+                            {"since", static_cast<double>(entry.atMs - windowMs)},
+                            {"due", dueMs(entry.atMs)}});
+}
+
+void Session::judge(int queryId, const QJsonObject& snapshot) {
+    const auto pending = queries_.find(queryId);
+    if (pending == queries_.end()) {
+        return;
+    }
+    const TimelineEntry& entry = *pending->second.entry;
+    const QString channel = server_.pathOf(server_.channelOf(scenario_.players[static_cast<size_t>(entry.player)].id));
+    for (const Check& check : entry.checks) {
+        QJsonObject view = snapshot;
+        // Each beep or log check looks at its own window only.
+        for (const char* list : {"beeps", "log"}) {
+            QJsonArray inWindow;
+            for (const QJsonValue& item : snapshot[list].toArray()) {
+                if (item.toObject()["t"].toDouble() >= entry.atMs - check.withinMs) {
+                    inWindow.append(item);
+                }
+            }
+            view[list] = inWindow;
+        }
+        report_.outcome(pending->second.atMs, checker_.judge(check, view, channel));
+    }
+    queries_.erase(pending);
+    maybeFinished();
+}
+
+void Session::judgeAbsent(const TimelineEntry& entry, double atMs, const QString& why) {
+    for (const Check& check : entry.checks) {
+        report_.outcome(atMs, checker_.absent(check, why));
+    }
+}
+
+void Session::relayCommand(PlayerProcess& sender, const QJsonObject& message) {
+    if (!sender.onServer) {
+        return;
+    }
+    if (message["targetMode"].toInt() != 0) {
+        report_.problem(QString("%1 sent a plugin command with target mode %2 instead of the own channel")
+                            .arg(sender.setup().name)
+                            .arg(message["targetMode"].toInt()));
+    }
+    if (options_.commands) {
+        line(sender.index(), "command", "sends " + message["text"].toString());
+    }
+    const QByteArray encoded = MessageLink::encode(QJsonObject{{"type", "command"},
+                                                               {"from", sender.setup().id},
+                                                               {"text", message["text"]},
+                                                               {"commandId", message["commandId"]},
+                                                               {"sentAt", message["sentAt"]}});
+    for (ClientId peer : server_.channelPeers(sender.setup().id)) {
+        players_[static_cast<size_t>(byId_.at(peer))]->sendEncoded(encoded);
+    }
+}
+
+void Session::applyMove(PlayerProcess& player, const QJsonObject& message) {
+    if (!player.onServer) {
+        return;
+    }
+    const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
+    const ChannelId before = server_.channelOf(player.setup().id);
+    server_.move(player.setup().id, channel);
+    line(player.index(), "move", QString("moves from %1 to %2").arg(server_.pathOf(before), server_.pathOf(channel)));
+    const double stamp = message["at"].toDouble();
+    publishVoiceChanges(stamp);
+    broadcastClientMoved(player.setup().id, channel, stamp, player.index());
+}
+
+void Session::applyTalk(PlayerProcess& player, const QJsonObject& message) {
+    if (!player.onServer) {
+        return;
+    }
+    const bool on = message["on"].toBool();
+    server_.setTalking(player.setup().id, on);
+    line(player.index(), "talk", on ? "talks" : "stops talking");
+    publishVoiceChanges(message["at"].toDouble());
+}
+
+void Session::publishVoiceChanges(double stampMs) {
+    // One voice starting or ending is the same message for every listener: made once.
+    std::map<std::pair<ClientId, bool>, QByteArray> encoded;
+    for (const VoiceServer::VoiceChange& change : server_.takeVoiceChanges()) {
+        const auto listener = byId_.find(change.listener);
+        // A client that lost its connection hears of no voice ending.
+        if (listener == byId_.end() || !players_[static_cast<size_t>(listener->second)]->onServer) {
+            continue;
+        }
+        QByteArray& line = encoded[{change.speaker, change.flowing}];
+        if (line.isEmpty()) {
+            line = MessageLink::encode(
+                QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}, {"at", stampMs}});
+        }
+        players_[static_cast<size_t>(listener->second)]->sendEncoded(line);
+    }
+}
+
+void Session::broadcastClientMoved(ClientId client, ChannelId channel, double stampMs, int except) {
+    const QByteArray line = MessageLink::encode(QJsonObject{
+        {"type", "clientMoved"}, {"client", client}, {"channel", static_cast<qint64>(channel)}, {"at", stampMs}});
+    for (const auto& player : players_) {
+        if (player->index() != except && player->onServer) {
+            player->sendEncoded(line);
+        }
+    }
+}
+
+void Session::removeFromServer(PlayerProcess& player, double stampMs) {
+    if (!player.onServer) {
+        return;
+    }
+    player.onServer = false;
+    server_.leave(player.setup().id);
+    // The voices end before the client disappears from the others' lists.
+    publishVoiceChanges(stampMs);
+    broadcastClientMoved(player.setup().id, 0, stampMs, player.index());
+}
+
+void Session::onPlayerEnded(int index, int exitCode, bool crashed) {
+    PlayerProcess& player = *players_[static_cast<size_t>(index)];
+    player.state = PlayerProcess::State::Gone;
+    if (player.crashScripted) {
+        line(index, "crash", "is gone from the server");
+    } else if (!player.summarised && !done_) {
+        report_.problem(crashed ? QString("%1's voice client crashed").arg(player.setup().name)
+                                : QString("%1's voice client ended with status %2 before the session did")
+                                      .arg(player.setup().name)
+                                      .arg(exitCode));
+        if (!started_) {
+            abort(player.setup().name + "'s voice client did not start");
+            return;
+        }
+    }
+    removeFromServer(player, monotonicMs());
+    for (auto it = queries_.begin(); it != queries_.end();) {
+        if (it->second.entry->player == index) {
+            judgeAbsent(*it->second.entry, it->second.atMs, player.setup().name + " is gone");
+            it = queries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    maybeFinished();
+}
+
+void Session::onPlayerErrorOutput(int index, const QString& text) {
+    std::fprintf(stderr, "[%s] %s\n", qPrintable(players_[static_cast<size_t>(index)]->setup().name), qPrintable(text));
+}
+
+void Session::onStartupTimeout() {
+    abort("the players did not get ready in time");
+}
+
+void Session::onFinishTimeout() {
+    for (const auto& player : players_) {
+        if (player->state != PlayerProcess::State::Gone) {
+            report_.problem(player->setup().name + "'s voice client did not shut down in time");
+            player->kill();
+        }
+    }
+}
+
+void Session::endSession() {
+    ending_ = true;
+    scheduler_.stop();
+    for (const auto& player : players_) {
+        if (player->state != PlayerProcess::State::Gone) {
+            player->sendLast(QJsonObject{{"type", "finish"}});
+        }
+    }
+    finishTimer_.start(kFinishTimeoutMs);
+    maybeFinished();
+}
+
+void Session::maybeFinished() {
+    if (!ending_ || done_ || !queries_.empty()) {
+        return;
+    }
+    const bool allGone = std::all_of(players_.begin(), players_.end(),
+                                     [](const auto& player) { return player->state == PlayerProcess::State::Gone; });
+    if (!allGone) {
+        return;
+    }
+    done_ = true;
+    finishTimer_.stop();
+    report_.setSchedulerLateness(scheduler_.lateness());
+    emit finished(report_.finish(scheduler_.now()));
+}
+
+void Session::abort(const QString& why) {
+    if (done_) {
+        return;
+    }
+    done_ = true;
+    report_.failure(why);
+    scheduler_.stop();
+    for (const auto& player : players_) {
+        player->waitForExit(0);
+    }
+    emit finished(3);
+}
+
+void Session::line(int index, const QString& kind, const QString& text, double atMs) {
+    report_.line(atMs < 0 ? scheduler_.now() : atMs, players_[static_cast<size_t>(index)]->setup().name, kind, text);
+}
+
+}  // namespace sim

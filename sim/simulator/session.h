@@ -1,0 +1,121 @@
+#pragma once
+// The coordinating process: the simulated voice server, the scenario's clock, and the
+// player processes, each running the built plugin. Carries the game's records and the
+// players' speech to them, relays plugin commands and voices between them as the voice
+// server does, checks the expectations and writes the report.
+
+#include "expectation_checker.h"
+#include "game_state.h"
+#include "scenario.h"
+#include "scheduler.h"
+#include "session_report.h"
+#include "voice_server.h"
+
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+class MessageLink;
+class PlayerProcess;
+
+class Session : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString program;     // this executable, run again as each player
+        QString pluginPath;  // the built module the players load
+        bool x11 = false;
+        bool quiet = false;
+        bool json = false;
+        bool commands = false;  // every plugin command in the timeline
+    };
+
+    Session(const Scenario& scenario, const Options& options);
+    ~Session() override;
+
+    bool start();  // false: could not start; the report says why
+
+signals:
+    void finished(int exitStatus);
+
+private slots:
+    void onNewConnection();
+    void onPlayerMessage(int index, const QJsonObject& message);
+    void onPlayerEnded(int index, int exitCode, bool crashed);
+    void onPlayerErrorOutput(int index, const QString& line);
+    void onStartupTimeout();
+    void onFinishTimeout();
+
+private:
+    struct Stream {
+        long long id;
+        double startMs;
+        double endMs;
+        int everyMs;
+        std::vector<Point> points;  // the start position, then the waypoints
+    };
+    struct PendingQuery {
+        const TimelineEntry* entry;
+        double atMs;
+    };
+
+    void buildServer();
+    QJsonObject setupMessage(const PlayerProcess& player) const;
+    QJsonArray serverClients() const;
+    void beginTimeline();
+    void runEntry(const TimelineEntry& entry);
+    void startStream(PlayerProcess& player, const TimelineEntry& entry);
+    void streamTick(int index, long long streamId, double atMs);
+    void writeRecord(PlayerProcess& player, double dueMs, const QString& rawText = QString());
+    void noteRecordChanges(PlayerProcess& player);
+    void query(const TimelineEntry& entry);
+    void judge(int queryId, const QJsonObject& snapshot);
+    void judgeAbsent(const TimelineEntry& entry, double atMs, const QString& why);
+
+    void relayCommand(PlayerProcess& sender, const QJsonObject& message);
+    void applyMove(PlayerProcess& player, const QJsonObject& message);
+    void applyTalk(PlayerProcess& player, const QJsonObject& message);
+    void publishVoiceChanges(double stampMs);
+    void broadcastClientMoved(ClientId client, ChannelId channel, double stampMs, int except);
+    void removeFromServer(PlayerProcess& player, double stampMs);
+    void endSession();
+    void maybeFinished();
+    void abort(const QString& why);
+
+    double dueMs(double scenarioMs) const { return scheduler_.epochMs() + scenarioMs; }
+    void line(int index, const QString& kind, const QString& text, double atMs = -1);
+
+    const Scenario& scenario_;
+    Options options_;
+    VoiceServer server_;
+    QLocalServer local_;
+    Scheduler scheduler_;
+    SessionReport report_;
+    ExpectationChecker checker_;
+    std::vector<std::unique_ptr<PlayerProcess>> players_;
+    std::map<ClientId, int> byId_;
+    std::map<int, PendingQuery> queries_;
+    std::vector<std::optional<GameState>> written_;  // the last record written for each player
+    std::vector<std::optional<Stream>> streams_;     // each player's current record stream
+    int nextQuery_ = 1;
+    long long nextStream_ = 1;
+    double provisionalEpochMs_ = 0;
+    bool started_ = false;
+    bool ending_ = false;
+    bool done_ = false;
+    QTemporaryDir runtimeDir_;  // the players' XDG_RUNTIME_DIR when none is set
+    QTimer startupTimer_;
+    QTimer finishTimer_;
+};
+
+}  // namespace sim

@@ -1,0 +1,321 @@
+#include "session_report.h"
+
+#include "number_text.h"
+
+#include <QJsonDocument>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+constexpr double kLagTargetMs = 10.0;
+constexpr int kMemoryListLimit = 8;
+
+QString megabytes(int kilobytes) {
+    return numberText(kilobytes / 1024.0, 1) + " MB";
+}
+
+QString seconds(double ms) {
+    return numberText(ms / 1000.0, 1) + " s";
+}
+
+}  // namespace
+
+SessionReport::SessionReport(const Scenario& scenario, bool printTimeline, bool json)
+    : scenario_(scenario), printTimeline_(printTimeline && !json), json_(json) {}
+
+void SessionReport::print(const QString& text) const {
+    if (!json_) {
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+}
+
+void SessionReport::setPlugin(const QString& name, const QString& version) {
+    if (!pluginName_.isEmpty()) {
+        return;
+    }
+    pluginName_ = name;
+    pluginVersion_ = version;
+    const QString title = scenario_.name.isEmpty() ? scenario_.file : scenario_.name + " (" + scenario_.file + ")";
+    print(QString("valdra-sim: %1, %2 players, %3 of scenario time")
+              .arg(title)
+              .arg(scenario_.players.size())
+              .arg(seconds(scenario_.durationMs)));
+    print(QString("plugin: %1 %2").arg(name, version));
+    if (printTimeline_) {
+        print("");
+    }
+}
+
+void SessionReport::line(double atMs, const QString& who, const QString& kind, const QString& text) {
+    timeline_.push_back(QJsonObject{{"t", atMs}, {"player", who}, {"kind", kind}, {"text", text}});
+    if (printTimeline_) {
+        print(QString("%1  %2 %3").arg(secondsText(atMs), 8).arg(who, -10).arg(text));
+    }
+}
+
+void SessionReport::outcome(double atMs, const CheckOutcome& outcome) {
+    outcomes_.append(
+        QJsonObject{{"t", atMs}, {"passed", outcome.passed}, {"expected", outcome.expected}, {"found", outcome.found}});
+    if (outcome.passed) {
+        ++passedChecks_;
+        if (printTimeline_) {
+            print(QString("%1  %2 %3").arg(secondsText(atMs), 8).arg("check ok", -10).arg(outcome.expected));
+        }
+        return;
+    }
+    ++failedChecks_;
+    // A failure is shown even without the timeline, as it happens.
+    print(QString("%1  %2 expected: %3\n%4 found:    %5")
+              .arg(secondsText(atMs), 8)
+              .arg("CHECK FAIL", -10)
+              .arg(outcome.expected)
+              .arg(QString(), 20)
+              .arg(outcome.found));
+}
+
+void SessionReport::problem(const QString& text) {
+    problems_ << text;
+    if (printTimeline_) {
+        print("          PROBLEM    " + text);
+    }
+}
+
+void SessionReport::failure(const QString& text) {
+    failures_ << text;
+    std::fputs(("valdra-sim: " + text + "\n").toLocal8Bit().constData(), stderr);
+}
+
+void SessionReport::summary(int player, const QJsonObject& summary) {
+    summaries_[player] = summary;
+    checkLedger(player, summary["ledger"].toObject());
+}
+
+void SessionReport::checkLedger(int player, const QJsonObject& ledger) {
+    const QString name = scenario_.players[static_cast<size_t>(player)].name;
+    if (ledger["soundsAlive"].toInt() > 0) {
+        problem(QString("%1: %2 sounds were never released").arg(name).arg(ledger["soundsAlive"].toInt()));
+    }
+    if (ledger["effectsAlive"].toInt() > 0) {
+        problem(QString("%1: %2 effects were never released").arg(name).arg(ledger["effectsAlive"].toInt()));
+    }
+    if (ledger["channelsPlaying"].toInt() > 0) {
+        problem(
+            QString("%1: %2 channels still play after the shutdown").arg(name).arg(ledger["channelsPlaying"].toInt()));
+    }
+    if (ledger["hostMemoryBlocks"].toInt() > 0) {
+        problem(QString("%1: %2 blocks of the voice client's memory were never freed")
+                    .arg(name)
+                    .arg(ledger["hostMemoryBlocks"].toInt()));
+    }
+    for (const QJsonValue& fault : ledger["faults"].toArray()) {
+        problem(name + ": " + fault.toString());
+    }
+}
+
+LagStats SessionReport::mergedLag(const char* kind) const {
+    LagStats merged;
+    for (const auto& summary : summaries_) {
+        merged.merge(LagStats::fromJson(summary.second["lag"].toObject()[kind].toObject()));
+    }
+    return merged;
+}
+
+QJsonObject SessionReport::lagJson(const char* kind) const {
+    return mergedLag(kind).summaryJson();
+}
+
+QString SessionReport::heardText(const QJsonObject& speaker) const {
+    // Moments between two events of one delivery are no listening worth a line.
+    const auto worth = [](double ms) { return ms >= 50; };
+    QStringList parts;
+    if (worth(speaker["ms3d"].toDouble())) {
+        parts << "3D " + seconds(speaker["ms3d"].toDouble());
+    }
+    QStringList radios;
+    if (worth(speaker["msShortRadio"].toDouble())) {
+        radios << "short-range radio " + seconds(speaker["msShortRadio"].toDouble());
+    }
+    if (worth(speaker["msLongRadio"].toDouble())) {
+        radios << "long-range radio " + seconds(speaker["msLongRadio"].toDouble());
+    }
+    if (worth(speaker["msOtherRadio"].toDouble())) {
+        radios << "a radio " + seconds(speaker["msOtherRadio"].toDouble());
+    }
+    if (!radios.isEmpty() && speaker.contains("signalMin")) {
+        const QString low = numberText(speaker["signalMin"].toDouble(), 2);
+        const QString high = numberText(speaker["signalMax"].toDouble(), 2);
+        radios.last() += low == high ? QString(" (signal %1)").arg(low) : QString(" (signal %1 to %2)").arg(low, high);
+    }
+    parts << radios;
+    if (worth(speaker["msMuted"].toDouble())) {
+        parts << "muted " + seconds(speaker["msMuted"].toDouble());
+    }
+    const int spurts = speaker["spurts"].toInt();
+    return (parts.isEmpty() ? QString("nothing") : parts.join(", ")) +
+           QString(" (talked %1 time%2)").arg(spurts).arg(spurts == 1 ? "" : "s");
+}
+
+void SessionReport::printText(double endedAtMs) const {
+    print("");
+    print(QString("Session over at %1 s.").arg(secondsText(endedAtMs)));
+    print(QString("Expectations: %1 met, %2 failed").arg(passedChecks_).arg(failedChecks_));
+    for (const QJsonValue& value : outcomes_) {
+        const QJsonObject outcome = value.toObject();
+        if (!outcome["passed"].toBool()) {
+            const QString at = QString("  at %1 s ").arg(secondsText(outcome["t"].toDouble()));
+            print(QString("%1expected: %2\n%3found:    %4")
+                      .arg(at, outcome["expected"].toString(), QString(at.size(), ' '), outcome["found"].toString()));
+        }
+    }
+    print("");
+    print("What each listener heard:");
+    for (const auto& summary : summaries_) {
+        print("  " + scenario_.players[static_cast<size_t>(summary.first)].name);
+        const QJsonObject heard = summary.second["heard"].toObject();
+        int speakers = 0;
+        for (auto it = heard.begin(); it != heard.end(); ++it) {
+            const QJsonObject speaker = it.value().toObject();
+            if (speaker["spurts"].toInt() == 0) {
+                continue;
+            }
+            ++speakers;
+            print(QString("    %1 %2").arg(speaker["name"].toString(), -10).arg(heardText(speaker)));
+        }
+        if (speakers == 0) {
+            print("    no voice reached them");
+        }
+    }
+    print("");
+    print("Audio ledger after the shutdown (created, still alive):");
+    for (const auto& summary : summaries_) {
+        const QJsonObject ledger = summary.second["ledger"].toObject();
+        const int faults = ledger["faults"].toArray().size();
+        print(QString("  %1 sounds %2, %3; effects %4, %5; channels playing %6; client memory blocks %7; %8")
+                  .arg(scenario_.players[static_cast<size_t>(summary.first)].name, -10)
+                  .arg(ledger["soundsCreated"].toInt())
+                  .arg(ledger["soundsAlive"].toInt())
+                  .arg(ledger["effectsCreated"].toInt())
+                  .arg(ledger["effectsAlive"].toInt())
+                  .arg(ledger["channelsPlaying"].toInt())
+                  .arg(ledger["hostMemoryBlocks"].toInt())
+                  .arg(faults == 0 ? QString("no faults") : QString("%1 faults").arg(faults)));
+    }
+    for (const auto& player : scenario_.players) {
+        const int index = scenario_.playerIndex(player.name);
+        if (summaries_.count(index) == 0) {
+            print(QString("  %1 no ledger: the process did not shut down").arg(player.name, -10));
+        }
+    }
+    print("");
+    const LagStats scheduled = mergedLag("scheduled");
+    const LagStats relayed = mergedLag("relayed");
+    const bool met = scheduled.maxMs() < kLagTargetMs && relayed.maxMs() < kLagTargetMs;
+    print(QString("Lag the simulator added (%1 players): scheduled events max %2 ms (p99 %3 ms, %4 events); "
+                  "relayed events max %5 ms (p99 %6 ms, %7 events); below %8 ms: %9")
+              .arg(scenario_.players.size())
+              .arg(numberText(scheduled.maxMs(), 2), numberText(scheduled.percentileMs(0.99), 2))
+              .arg(scheduled.count())
+              .arg(numberText(relayed.maxMs(), 2), numberText(relayed.percentileMs(0.99), 2))
+              .arg(relayed.count())
+              .arg(kLagTargetMs)
+              .arg(met ? "yes" : "NO"));
+    print(QString("  of which the coordinator's timer: max %1 ms (p99 %2 ms)")
+              .arg(numberText(schedulerLateness_.maxMs(), 2), numberText(schedulerLateness_.percentileMs(0.99), 2)));
+    QStringList memory;
+    int largestGrowthKb = 0;
+    QString largestGrowth;
+    for (const auto& summary : summaries_) {
+        const QJsonObject figures = summary.second["memory"].toObject();
+        const QString name = scenario_.players[static_cast<size_t>(summary.first)].name;
+        memory << QString("%1 %2 -> %3")
+                      .arg(name, megabytes(figures["startKb"].toInt()), megabytes(figures["endKb"].toInt()));
+        const int growth = figures["endKb"].toInt() - figures["startKb"].toInt();
+        if (largestGrowth.isEmpty() || growth > largestGrowthKb) {
+            largestGrowthKb = growth;
+            largestGrowth = name;
+        }
+    }
+    if (summaries_.size() <= static_cast<size_t>(kMemoryListLimit)) {
+        print("Peak resident size of each player process, at the start -> at the end: " + memory.join(", "));
+    } else if (!largestGrowth.isEmpty()) {
+        print(QString("Peak resident size of the player processes: largest growth %1 (%2 kB); %3")
+                  .arg(largestGrowth)
+                  .arg(largestGrowthKb)
+                  .arg(memory.join(", ")));
+    }
+    if (!problems_.isEmpty()) {
+        print("");
+        print("Problems:");
+        for (const QString& problem : problems_) {
+            print("  " + problem);
+        }
+    }
+    print("");
+    print(failed() ? "Result: FAILED" : "Result: passed");
+}
+
+int SessionReport::finish(double endedAtMs) {
+    const int status = !failures_.isEmpty() ? 3 : failed() ? 1 : 0;
+    if (!json_) {
+        printText(endedAtMs);
+        return status;
+    }
+    QJsonObject heard;
+    QJsonObject ledger;
+    QJsonObject memory;
+    for (const auto& summary : summaries_) {
+        const QString name = scenario_.players[static_cast<size_t>(summary.first)].name;
+        QJsonObject byName;
+        const QJsonObject bySpeaker = summary.second["heard"].toObject();
+        for (auto it = bySpeaker.begin(); it != bySpeaker.end(); ++it) {
+            QJsonObject speaker = it.value().toObject();
+            const QString speakerName = speaker.take("name").toString();
+            byName[speakerName] = speaker;
+        }
+        heard[name] = byName;
+        ledger[name] = summary.second["ledger"];
+        memory[name] = summary.second["memory"];
+    }
+    QJsonArray problems;
+    for (const QString& problem : problems_) {
+        problems.append(problem);
+    }
+    QJsonArray failures;
+    for (const QString& failure : failures_) {
+        failures.append(failure);
+    }
+    QJsonArray timeline;
+    for (const QJsonObject& line : timeline_) {
+        timeline.append(line);
+    }
+    const QJsonObject document{
+        {"scenario", QJsonObject{{"file", scenario_.file},
+                                 {"name", scenario_.name},
+                                 {"durationMs", scenario_.durationMs},
+                                 {"players", static_cast<int>(scenario_.players.size())}}},
+        {"plugin", QJsonObject{{"name", pluginName_}, {"version", pluginVersion_}}},
+        {"timeline", timeline},
+        {"expectations", outcomes_},
+        {"heard", heard},
+        {"ledger", ledger},
+        {"lag", QJsonObject{{"scheduled", lagJson("scheduled")},
+                            {"relayed", lagJson("relayed")},
+                            {"coordinatorTimer", schedulerLateness_.summaryJson()}}},
+        {"memory", memory},
+        {"problems", problems},
+        {"failures", failures},
+        {"passed", status == 0},
+    };
+    std::fputs(QJsonDocument(document).toJson(QJsonDocument::Indented).constData(), stdout);
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace sim

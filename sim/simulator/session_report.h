@@ -1,0 +1,58 @@
+#pragma once
+// What the simulator tells about a session: a compact timeline while it runs, then the
+// expectations, what every listener heard of every speaker, the audio ledger, the lag the
+// simulator added and the players' memory. As text, or as one JSON document (--json).
+
+#include "expectation_checker.h"
+#include "lag_stats.h"
+#include "scenario.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace sim {
+
+class SessionReport {
+public:
+    SessionReport(const Scenario& scenario, bool printTimeline, bool json);
+
+    void setPlugin(const QString& name, const QString& version);
+    void line(double atMs, const QString& who, const QString& kind, const QString& text);
+    void outcome(double atMs, const CheckOutcome& outcome);
+    void problem(const QString& text);  // a fault of the plugin or a player that died
+    void failure(const QString& text);  // the session could not run
+    void summary(int player, const QJsonObject& summary);
+    void setSchedulerLateness(const LagStats& lateness) { schedulerLateness_ = lateness; }
+
+    bool failed() const { return failedChecks_ > 0 || !problems_.isEmpty(); }
+    // Prints the end of the report; answers the exit status.
+    int finish(double endedAtMs);
+
+private:
+    void print(const QString& text) const;
+    void printText(double endedAtMs) const;
+    void checkLedger(int player, const QJsonObject& ledger);
+    QString heardText(const QJsonObject& speaker) const;
+    QJsonObject lagJson(const char* kind) const;
+    LagStats mergedLag(const char* kind) const;
+
+    const Scenario& scenario_;
+    bool printTimeline_;
+    bool json_;
+    QString pluginName_;
+    QString pluginVersion_;
+    std::vector<QJsonObject> timeline_;  // a QJsonArray copies itself on every append
+    QJsonArray outcomes_;
+    QStringList problems_;
+    QStringList failures_;
+    std::map<int, QJsonObject> summaries_;
+    LagStats schedulerLateness_;
+    int passedChecks_ = 0;
+    int failedChecks_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,15 @@
+# Runs one command and checks its exit status and what it printed.
+#   cmake -DPROGRAM=... -DARGS="a;b" -DSTATUS=2 -DMATCH1=regex [-DMATCH2=...] [-DNOMATCH=regex] -P run_and_match.cmake
+execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(printed "${out}${err}")
+if(NOT status STREQUAL "${STATUS}")
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}; it printed:\n${printed}")
+endif()
+foreach(index RANGE 1 12)
+  if(DEFINED MATCH${index} AND NOT printed MATCHES "${MATCH${index}}")
+    message(FATAL_ERROR "the output lacks /${MATCH${index}}/; it printed:\n${printed}")
+  endif()
+endforeach()
+if(DEFINED NOMATCH AND printed MATCHES "${NOMATCH}")
+  message(FATAL_ERROR "the output holds /${NOMATCH}/; it printed:\n${printed}")
+endif()

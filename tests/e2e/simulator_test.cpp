@@ -1,0 +1,340 @@
+// The simulator's own parts that decide what a session shows: the microphone model, the voice
+// server's routing, the records the game writes, the lag figures, the scenario reader and
+// the checks.
+
+#include "expectation_checker.h"
+#include "game_state.h"
+#include "lag_stats.h"
+#include "microphone.h"
+#include "scenario_loader.h"
+#include "voice_server.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sim {
+namespace {
+
+struct MicrophoneCase {
+    const char* name;
+    MicrophoneMode mode;
+    const char* vadSetTo;  // what the plugin set, nullptr: untouched
+    int inputFlushed;      // -1: never flushed
+    bool speaking;
+    bool talking;
+    const char* state;
+};
+
+TEST(Microphone, TalksAsVoiceActivationAndInputAllow) {
+    const MicrophoneCase cases[] = {
+        {"vad user silent", MicrophoneMode::VoiceActivation, nullptr, -1, false, false, "voice"},
+        {"vad user speaking", MicrophoneMode::VoiceActivation, nullptr, -1, true, true, "voice"},
+        {"vad user keyed: vad off, input open", MicrophoneMode::VoiceActivation, "false", 0, false, true, "open"},
+        {"vad user released", MicrophoneMode::VoiceActivation, "true", 0, false, false, "voice"},
+        {"ptt user idle", MicrophoneMode::PushToTalk, nullptr, -1, false, false, "closed"},
+        {"ptt user holds the talk key", MicrophoneMode::PushToTalk, nullptr, -1, true, true, "open"},
+        {"ptt user keyed", MicrophoneMode::PushToTalk, nullptr, 0, false, true, "open"},
+        {"ptt user released", MicrophoneMode::PushToTalk, nullptr, 1, false, false, "closed"},
+        {"open user", MicrophoneMode::Open, nullptr, -1, false, true, "open"},
+        {"open user released by the plugin", MicrophoneMode::Open, nullptr, 1, true, false, "closed"},
+        {"vad text other than true", MicrophoneMode::VoiceActivation, "True", 0, false, true, "open"},
+    };
+    for (const MicrophoneCase& row : cases) {
+        Microphone microphone(row.mode);
+        microphone.setConnected(true);
+        if (row.vadSetTo != nullptr) {
+            microphone.setVad(row.vadSetTo);
+        }
+        if (row.inputFlushed >= 0) {
+            microphone.flushInputDeactivated(row.inputFlushed);
+        }
+        microphone.setSpeaking(row.speaking);
+        EXPECT_EQ(microphone.talking(), row.talking) << row.name;
+        EXPECT_EQ(microphone.state().toStdString(), row.state) << row.name;
+    }
+}
+
+TEST(Microphone, SendsNothingWhileDisconnected) {
+    Microphone microphone(MicrophoneMode::Open);
+    EXPECT_FALSE(microphone.talking());
+    microphone.setConnected(true);
+    EXPECT_TRUE(microphone.talking());
+    microphone.setConnected(false);
+    EXPECT_FALSE(microphone.talking());
+}
+
+TEST(Microphone, StartsWithTheClientSettingsOfItsMode) {
+    EXPECT_EQ(Microphone(MicrophoneMode::VoiceActivation).initialVad(), "true");
+    EXPECT_EQ(Microphone(MicrophoneMode::VoiceActivation).initialInputDeactivated(), 0);
+    EXPECT_EQ(Microphone(MicrophoneMode::PushToTalk).initialVad(), "false");
+    EXPECT_EQ(Microphone(MicrophoneMode::PushToTalk).initialInputDeactivated(), 1);
+    EXPECT_EQ(Microphone(MicrophoneMode::Open).initialVad(), "false");
+    EXPECT_EQ(Microphone(MicrophoneMode::Open).initialInputDeactivated(), 0);
+}
+
+std::vector<std::string> describe(const std::vector<VoiceServer::VoiceChange>& changes) {
+    std::vector<std::string> texts;
+    for (const VoiceServer::VoiceChange& change : changes) {
+        texts.push_back(std::to_string(change.listener) + (change.flowing ? " hears " : " stops hearing ") +
+                        std::to_string(change.speaker));
+    }
+    return texts;
+}
+
+TEST(VoiceServer, AVoiceReachesTheSpeakersChannelWhileTheSpeakerTalks) {
+    VoiceServer server;
+    const ChannelId lobby = server.addChannel("Lobby", "");
+    const ChannelId game = server.addChannel("PvP_VYN/RT", "7086");
+    EXPECT_EQ(lobby, 1u);
+    EXPECT_EQ(game, 2u);
+    server.join(2, game);
+    server.join(3, game);
+    server.join(4, lobby);
+    EXPECT_TRUE(server.takeVoiceChanges().empty());
+
+    server.setTalking(2, true);
+    EXPECT_EQ(describe(server.takeVoiceChanges()), (std::vector<std::string>{"3 hears 2"}));
+    server.move(4, game);
+    EXPECT_EQ(describe(server.takeVoiceChanges()), (std::vector<std::string>{"4 hears 2"}));
+    server.move(3, lobby);
+    EXPECT_EQ(describe(server.takeVoiceChanges()), (std::vector<std::string>{"3 stops hearing 2"}));
+    server.setTalking(4, true);
+    EXPECT_EQ(describe(server.takeVoiceChanges()), (std::vector<std::string>{"2 hears 4"}));
+    server.leave(2);
+    EXPECT_EQ(describe(server.takeVoiceChanges()),
+              (std::vector<std::string>{"2 stops hearing 4", "4 stops hearing 2"}));
+    EXPECT_TRUE(server.takeVoiceChanges().empty());
+}
+
+TEST(VoiceServer, ACommandGoesToTheSendersChannelButNotBackToTheSender) {
+    VoiceServer server;
+    const ChannelId lobby = server.addChannel("Lobby", "");
+    const ChannelId game = server.addChannel("PvP_VYN/RT", "7086");
+    server.join(5, game);
+    server.join(2, game);
+    server.join(9, lobby);
+    server.join(3, game);
+    EXPECT_EQ(server.channelPeers(2), (std::vector<ClientId>{3, 5}));
+    EXPECT_EQ(server.channelPeers(9), (std::vector<ClientId>{}));
+    server.leave(5);
+    EXPECT_EQ(server.channelPeers(2), (std::vector<ClientId>{3}));
+    EXPECT_EQ(server.channelPeers(5), (std::vector<ClientId>{}));
+    EXPECT_EQ(server.pathOf(server.channelOf(3)).toStdString(), "PvP_VYN/RT");
+    EXPECT_EQ(server.channelOf(5), 0u);
+}
+
+TEST(GameState, WritesTheRecordAsAGameScriptDoes) {
+    GameState game;
+    game.apply(GameUpdate{Point{52.5, -7.25, 3}, 270, 45, 32, 1, 0});
+    EXPECT_EQ(game.recordText().toStdString(), "[brix_ts3](52.5;-7.25;3;270){45;32;1;0}[/brix_ts3]");
+    GameUpdate keyOnly;
+    keyOnly.key = 2;
+    game.apply(keyOnly);
+    EXPECT_EQ(game.recordText().toStdString(), "[brix_ts3](52.5;-7.25;3;270){45;32;1;2}[/brix_ts3]");
+}
+
+TEST(GameState, CoordinatesArePlainDecimalsWithAtMostThreePlaces) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},         {25, "25"},     {-0.5, "-0.5"}, {123.4567, "123.457"},
+        {1e6, "1000000"}, {0.00001, "0"}, {-0.0004, "0"}, {1234567.25, "1234567.25"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(recordCoordinate(row.first).toStdString(), row.second) << row.first;
+    }
+}
+
+TEST(LagStats, MergesAcrossProcessesThroughJson) {
+    LagStats first;
+    for (int i = 0; i < 99; ++i) {
+        first.add(0.2);
+    }
+    LagStats second;
+    second.add(7.5);
+    second.add(-1);  // a clock step never counts as negative lag
+    LagStats merged;
+    merged.merge(LagStats::fromJson(first.toJson()));
+    merged.merge(LagStats::fromJson(second.toJson()));
+    EXPECT_EQ(merged.count(), 101);
+    EXPECT_DOUBLE_EQ(merged.maxMs(), 7.5);
+    EXPECT_NEAR(merged.percentileMs(0.5), 0.25, 1e-9);  // the 0.2 ms bucket ends at 0.25
+    EXPECT_NEAR(merged.percentileMs(0.995), 7.5, 1e-9);
+    EXPECT_NEAR(merged.meanMs(), (99 * 0.2 + 7.5) / 101, 1e-9);
+}
+
+class ScenarioFile : public ::testing::Test {
+protected:
+    QString write(const char* text) {
+        const QString path = directory.path() + "/scenario.json";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    QTemporaryDir directory;
+};
+
+TEST_F(ScenarioFile, ReadsChannelsPlayersAndATimelineInTimeOrder) {
+    const QString path = write(R"({
+      "channels": [{"path": "PvP_VYN/RT", "password": "7086"}, {"path": "Lobby"}],
+      "players": [
+        {"name": "alpha", "id": 2, "channel": "Lobby", "microphone": "ptt", "game": {"short": 45}},
+        {"name": "bravo", "id": 3, "channel": "PvP_VYN/RT"}
+      ],
+      "timeline": [
+        {"at": 900, "player": "bravo", "expect": [{"hears": "alpha", "overRadio": "short", "volume": 0.5},
+                                                  {"beep": "none", "within": 300}]},
+        {"at": 0, "until": 2000, "player": "alpha", "stream": {"every": 250, "path": [[10, 0, 0]], "key": "short"}},
+        {"at": 900, "player": "alpha", "speak": true, "until": 1500}
+      ]
+    })");
+    Scenario scenario;
+    QString error;
+    ASSERT_TRUE(ScenarioLoader::load(path, &scenario, &error)) << error.toStdString();
+    ASSERT_EQ(scenario.channels.size(), 3u);
+    EXPECT_EQ(scenario.channels[0].path.toStdString(), "PvP_VYN");  // a parent left out, created first
+    EXPECT_EQ(scenario.channels[1].path.toStdString(), "PvP_VYN/RT");
+    EXPECT_EQ(scenario.channels[1].password.toStdString(), "7086");
+    EXPECT_EQ(scenario.channels[2].path.toStdString(), "Lobby");
+    ASSERT_EQ(scenario.players.size(), 2u);
+    EXPECT_EQ(scenario.players[0].microphone, MicrophoneMode::PushToTalk);
+    EXPECT_EQ(scenario.players[0].game.shortFrequency, 45);
+    EXPECT_EQ(scenario.players[1].microphone, MicrophoneMode::VoiceActivation);
+
+    ASSERT_EQ(scenario.timeline.size(), 3u);
+    EXPECT_EQ(scenario.timeline[0].kind, ActionKind::Stream);
+    EXPECT_EQ(scenario.timeline[0].stream.everyMs, 250);
+    ASSERT_EQ(scenario.timeline[0].stream.path.size(), 1u);
+    EXPECT_EQ(scenario.timeline[0].stream.path[0].x, 10);
+    EXPECT_EQ(scenario.timeline[0].update.key, 1);
+    EXPECT_EQ(scenario.timeline[1].kind, ActionKind::Expect);  // same time: file order
+    EXPECT_EQ(scenario.timeline[2].kind, ActionKind::Speak);
+    EXPECT_EQ(scenario.timeline[2].untilMs, 1500);
+
+    const std::vector<Check>& checks = scenario.timeline[1].checks;
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[0].kind, CheckKind::HearsRadio);
+    EXPECT_EQ(checks[0].player, 1);
+    EXPECT_EQ(checks[0].other, 0);
+    EXPECT_EQ(checks[0].text.toStdString(), "short");
+    EXPECT_EQ(checks[0].value, 0.5);
+    EXPECT_EQ(checks[1].kind, CheckKind::Beep);
+    EXPECT_EQ(checks[1].withinMs, 300);
+    EXPECT_EQ(scenario.durationMs, 2500);  // half a second after the last event
+}
+
+TEST_F(ScenarioFile, NamesTheFieldOfAMistake) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"channels": [{"path": "A//B"}], "players": [{"name": "a", "id": 1, "channel": "A"}]})",
+         "channels[0].path: \"A//B\" is no channel path"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a b", "id": 1, "channel": "A"}]})",
+         "players[0].name: \"a b\" is no valid name"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 70000, "channel": "A"}]})",
+         "players[0].id: must be from 1 to 65535, not 70000"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"hears": "a", "in3d": true}}]})",
+         "timeline[0].expect.hears: a player never hears their own voice"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"volume": 0.5}}]})",
+         "timeline[0].expect.volume: belongs to \"overRadio\", which is missing"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "connection": "back"}]})",
+         "timeline[0].connection: a has not lost the connection"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "until": 5, "player": "a", "speak": true}]})",
+         "timeline[0].until: 5 ms is not after \"at\" (5 ms)"},
+    };
+    for (const auto& row : cases) {
+        const QString path = write(row.first);
+        Scenario scenario;
+        QString error;
+        EXPECT_FALSE(ScenarioLoader::load(path, &scenario, &error)) << row.second;
+        EXPECT_NE(error.indexOf(row.second), -1) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+    }
+}
+
+// A listener's answer with one voice in it, as a player process sends it.
+QJsonObject snapshotWith(ClientId speaker, const QJsonObject& voice) {
+    return QJsonObject{{"voices", QJsonObject{{QString::number(speaker), voice}}},
+                       {"hiss", QJsonObject{{"short", 0.15}, {"long", 0.0}}},
+                       {"microphone", "voice"},
+                       {"beeps", QJsonArray{}},
+                       {"log", QJsonArray{}}};
+}
+
+QJsonObject voice(const char* kind, const char* radio, QJsonValue signal, bool distorted, QJsonArray position) {
+    return QJsonObject{{"kind", kind},           {"muted", QString(kind) == "muted"},
+                       {"placed", true},         {"position", position},
+                       {"distorted", distorted}, {"radio", radio},
+                       {"signal", signal}};
+}
+
+TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
+    Scenario scenario;
+    scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
+                        PlayerSetup{"bravo", 3, "Lobby", MicrophoneMode::VoiceActivation, {}}};
+    const ExpectationChecker checker(scenario);
+    Check radio;
+    radio.kind = CheckKind::HearsRadio;
+    radio.player = 1;
+    radio.other = 0;
+    radio.text = "short";
+    radio.value = 0.5;
+    Check anyRadio = radio;
+    anyRadio.text = "any";
+    anyRadio.distorted = false;
+    Check in3d;
+    in3d.kind = CheckKind::Hears3d;
+    in3d.player = 1;
+    in3d.other = 0;
+    in3d.position = Point{0, -8, 0};
+    Check silent = in3d;
+    silent.kind = CheckKind::DoesNotHear;
+    silent.position.reset();
+
+    const QJsonObject overShort = voice("radio", "short", 0.49, true, {0, 0, 0});
+    const QJsonObject over3d = voice("3d", "", QJsonValue(), false, {0, -8.04, 0});
+    const QJsonObject muted = voice("muted", "", QJsonValue(), false, {0, -400, 0});
+    struct Case {
+        const Check& check;
+        QJsonObject heard;
+        bool passed;
+        const char* expected;
+        const char* found;
+    };
+    const Case cases[] = {
+        {radio, overShort, true, "bravo hears alpha over the short-range radio with volume about 0.5",
+         "bravo hears alpha over the short-range radio, volume 0.49, distorted"},
+        {radio, voice("radio", "long", 0.5, true, {0, 0, 0}), false,
+         "bravo hears alpha over the short-range radio with volume about 0.5",
+         "bravo hears alpha over the long-range radio, volume 0.5, distorted"},
+        {radio, voice("radio", "short", 0.45, true, {0, 0, 0}), false,
+         "bravo hears alpha over the short-range radio with volume about 0.5",
+         "bravo hears alpha over the short-range radio, volume 0.45, distorted"},
+        {anyRadio, overShort, false, "bravo hears alpha over a radio with volume about 0.5, not distorted",
+         "bravo hears alpha over the short-range radio, volume 0.49, distorted"},
+        {in3d, over3d, true, "bravo hears alpha in 3D at about (0, -8, 0)", "bravo hears alpha in 3D at (0, -8.04, 0)"},
+        {in3d, overShort, false, "bravo hears alpha in 3D at about (0, -8, 0)",
+         "bravo hears alpha over the short-range radio, volume 0.49, distorted"},
+        {silent, muted, true, "bravo does not hear alpha", "bravo has alpha muted while alpha talks"},
+        {silent, over3d, false, "bravo does not hear alpha", "bravo hears alpha in 3D at (0, -8.04, 0)"},
+        {silent, QJsonObject(), true, "bravo does not hear alpha", "alpha is not on bravo's server"},
+    };
+    for (const Case& row : cases) {
+        const QJsonObject snapshot =
+            row.heard.isEmpty() ? snapshotWith(9, voice("3d", "", 0, false, {0, 0, 0})) : snapshotWith(2, row.heard);
+        const CheckOutcome outcome = checker.judge(row.check, snapshot, "Lobby");
+        EXPECT_EQ(outcome.passed, row.passed) << row.found;
+        EXPECT_EQ(outcome.expected.toStdString(), row.expected);
+        EXPECT_EQ(outcome.found.toStdString(), row.found);
+    }
+}
+
+}  // namespace
+}  // namespace sim
