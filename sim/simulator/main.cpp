@@ -3,6 +3,7 @@
 // and reports what every player heard. The same program, started with --player, is one
 // player's voice client.
 
+#include "interrupt_watch.h"
 #include "player_client.h"
 #include "scenario_loader.h"
 #include "session.h"
@@ -106,6 +107,11 @@ int runSession(int argc, char** argv) {
     }
     sim::Session session(scenario, options);
     QObject::connect(&session, &sim::Session::finished, &application, &QCoreApplication::exit, Qt::QueuedConnection);
+    sim::InterruptWatch interrupts;
+    QObject::connect(&interrupts, &sim::InterruptWatch::interrupted, &application, [](int signal) {
+        complain("interrupted; stopping the players");
+        QCoreApplication::exit(128 + signal);
+    });
     if (!session.start()) {
         return kExitCannotRun;
     }

@@ -505,6 +505,8 @@ const std::vector<FailureCase> kCases = {
      {{"radio", "hostFunctions.hostMuteClients(currentConnection, silent.data(), nullptr)"}},
      join({kPeerAccepted, {"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"}})},
 
+    // hostSendCommand reports no result, so it has no failure to show.
+
     // The log itself: a log line the client refuses is not retried and causes no other call.
     {"LogLineRefused",
      active,
