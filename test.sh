@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds everything and runs the whole test suite: the normal build,
 # then the same suite built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
-# then each fuzz target for a minute.
+# then the default simulated session under valgrind, then each fuzz target for a minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/setup.sh"
@@ -17,6 +17,11 @@ if [ "${VALDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   BUILD_DIR="$root/build-sanitize" BUILD_TYPE=Debug "$root/tools/build.sh" -DVALDRA_SANITIZE=ON -DVALDRA_BENCHMARKS=OFF
   (cd "$root/build-sanitize" && ctest --output-on-failure -j "$jobs")
+fi
+
+if [ "${VALDRA_SKIP_VALGRIND:-0}" != 1 ]; then
+  # The default game session, every process under memcheck: no error, nothing definitely lost.
+  BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh"
 fi
 
 if [ "${VALDRA_SKIP_FUZZ:-0}" != 1 ]; then
