@@ -2,6 +2,7 @@
 // restoration of every voice when going idle, and the routing of talk and voice-channel
 // events.
 
+#include "first_record_calls.h"
 #include "gamelink/plugin.h"
 #include "listener/self.h"
 #include "plugin_exports.h"
@@ -115,21 +116,7 @@ TEST_F(Controller, FirstRecordCreatesSelfAndMovesIntoTheGameChannel) {
     EXPECT_EQ(world.plugin()->idleRemainingMs(), -1) << "the timer runs only while active";
 
     world.record(RecordFields{});
-    EXPECT_EQ(world.takeCalls(), (Calls{
-                                     "hostConnectionStatus(1)",
-                                     "hostPlaybackSystem(1)",
-                                     "hostGetPreprocessorValue(1, vad)",
-                                     "hostFree(text)",
-                                     "hostPlaybackSystem(1)",
-                                     "hostGetPreprocessorValue(1, vad)",
-                                     "hostFree(text)",
-                                     "hostChannelIdByPath(1, [PvP_VYN, RT])",
-                                     "hostOwnClientId(1)",
-                                     "hostChannelOfClient(1, 1)",
-                                     "hostMoveClient(1, 1, 2, \"7086\")",
-                                     "hostOwnClientId(1)",
-                                     kStopTalk,
-                                 }));
+    EXPECT_EQ(world.takeCalls(), kFirstRecordCalls);
     EXPECT_FALSE(world.plugin()->isIdle());
     EXPECT_NE(world.plugin()->localPlayer(), nullptr);
     EXPECT_EQ(world.client.channelOf(PluginWorld::kOwnId), world.gameChannel);

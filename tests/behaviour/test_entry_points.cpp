@@ -2,6 +2,7 @@
 // create and destroy the controller, the event filter, talk routing, the splitting of peer
 // commands, shutdown and the command id.
 
+#include "first_record_calls.h"
 #include "gamelink/plugin.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
@@ -17,24 +18,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// The first record of the standard world: the radios ask for the audio system and "vad",
-// the user is moved from Lobby (1) into PvP_VYN/RT (2), and the idle state is announced.
-const Calls kFirstRecordCalls = {
-    "hostConnectionStatus(1)",
-    "hostPlaybackSystem(1)",
-    "hostGetPreprocessorValue(1, vad)",
-    "hostFree(text)",
-    "hostPlaybackSystem(1)",
-    "hostGetPreprocessorValue(1, vad)",
-    "hostFree(text)",
-    "hostChannelIdByPath(1, [PvP_VYN, RT])",
-    "hostOwnClientId(1)",
-    "hostChannelOfClient(1, 1)",
-    "hostMoveClient(1, 1, 2, \"7086\")",
-    "hostOwnClientId(1)",
-    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-};
 
 // The world of the fixture with "vad" readable, so that building the radios logs nothing.
 class EntryPoints : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The library as shipped: its dynamic symbol table, and the built module loaded with dlopen
 // and driven as the voice client drives it.
 
+#include "first_record_calls.h"
 #include "loaded_plugin.h"
 #include "sim_audio.h"
 
@@ -81,22 +82,6 @@ void writeClipboard(const std::string& text) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
     QCoreApplication::processEvents();
 }
-
-const Calls kFirstRecordCalls = {
-    "hostConnectionStatus(1)",
-    "hostPlaybackSystem(1)",
-    "hostGetPreprocessorValue(1, vad)",
-    "hostFree(text)",
-    "hostPlaybackSystem(1)",
-    "hostGetPreprocessorValue(1, vad)",
-    "hostFree(text)",
-    "hostChannelIdByPath(1, [PvP_VYN, RT])",
-    "hostOwnClientId(1)",
-    "hostChannelOfClient(1, 1)",
-    "hostMoveClient(1, 1, 2, \"7086\")",
-    "hostOwnClientId(1)",
-    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-};
 
 // A controller destroyed while connected: its Self says goodbye and moves back to Lobby,
 // then every client's voice is restored.

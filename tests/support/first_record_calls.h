@@ -1,0 +1,23 @@
+#pragma once
+// What the voice client sees on the first game record in the standard test world: the radios
+// ask for the audio system and "vad", the user is moved from Lobby (1) into PvP_VYN/RT (2),
+// and the local player announces that it does not talk.
+
+#include <string>
+#include <vector>
+
+inline const std::vector<std::string> kFirstRecordCalls = {
+    "hostConnectionStatus(1)",
+    "hostPlaybackSystem(1)",
+    "hostGetPreprocessorValue(1, vad)",
+    "hostFree(text)",
+    "hostPlaybackSystem(1)",
+    "hostGetPreprocessorValue(1, vad)",
+    "hostFree(text)",
+    "hostChannelIdByPath(1, [PvP_VYN, RT])",
+    "hostOwnClientId(1)",
+    "hostChannelOfClient(1, 1)",
+    "hostMoveClient(1, 1, 2, \"7086\")",
+    "hostOwnClientId(1)",
+    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
+};
