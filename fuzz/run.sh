@@ -6,8 +6,9 @@
 #   FUZZ_RUNS=10000000 fuzz/run.sh   every target for that many inputs, over FUZZ_JOBS processes
 #   fuzz/run.sh command              one target only
 #
-# New inputs go to a scratch corpus in the build folder, never into fuzz/corpus; a failing
-# input is written to <build>/fuzz-artifacts/<target>/ and the script exits non-zero.
+# New inputs go to a scratch corpus in the build folder (kept between runs), never into
+# fuzz/corpus; a failing input is written to <build>/fuzz-artifacts/<target>/ and the script
+# exits non-zero. Memory is bounded per process (FUZZ_RSS_LIMIT_MB, default 2048).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -28,6 +29,8 @@ for target in "${targets[@]}"; do
   scratch="$build_dir/fuzz-corpus/$target"
   artifacts="$build_dir/fuzz-artifacts/$target"
   logs="$build_dir/fuzz-logs/$target"
+  # Each run is judged on its own: the failing inputs and logs of an earlier run go.
+  rm -rf "$artifacts" "$logs"
   mkdir -p "$scratch" "$artifacts" "$logs"
   options=(-rss_limit_mb="$memory_mb" -malloc_limit_mb="$memory_mb" -timeout=30 -print_final_stats=1
            -dict="$root/fuzz/$target.dict" -artifact_prefix="$artifacts/")
