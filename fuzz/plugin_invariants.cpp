@@ -14,9 +14,28 @@ const int kInputDeactivated = 10;
 const int kSoundsPerPlayer = 3;  // the short radio's end beep, the long radio's start and end beeps
 const int kNoiseEffectsPerPlayer = 2;
 
-void expect(bool holds, const std::string& what, std::vector<std::string>* violations) {
+using Violations = std::vector<std::string>;
+
+// The checks run after every fuzzed step: texts are built only for what is violated.
+void expect(bool holds, const char* what, Violations* violations) {
     if (!holds) {
         violations->push_back(what);
+    }
+}
+
+void expectCount(int found, int expected, const char* what, Violations* violations) {
+    if (found != expected) {
+        violations->push_back(std::string(what) + ": " + std::to_string(found) + ", expected " +
+                              std::to_string(expected));
+    }
+}
+
+void addFaults(const sim::SimClient& client, Violations* violations) {
+    for (const std::string& fault : client.faults()) {
+        violations->push_back("client saw: " + fault);
+    }
+    for (const std::string& fault : sim::audio().faults()) {
+        violations->push_back("audio system saw: " + fault);
     }
 }
 
@@ -29,26 +48,27 @@ bool anyAudible(const Radio& radio) {
     return false;
 }
 
-void checkRadio(const Radio& radio, const char* name, std::vector<std::string>* violations) {
+bool isPlayingOscillator(const FMOD::Channel* noise) {
     const sim::SimAudio& audio = sim::audio();
+    const sim::ChannelInfo* channel = audio.channel(noise);
+    const sim::DspInfo* source = channel == nullptr || channel->dsp == nullptr ? nullptr : audio.dsp(channel->dsp);
+    return channel != nullptr && channel->playing && source != nullptr && source->type == FMOD_DSP_TYPE_OSCILLATOR;
+}
+
+void checkRadio(const Radio& radio, Violations* violations) {
     if (radio.noise() != nullptr) {
-        expect(!radio.transmitting(), std::string(name) + " radio hisses while keyed", violations);
-        expect(anyAudible(radio), std::string(name) + " radio hisses while it hears nobody audible", violations);
-        const sim::ChannelInfo* channel = audio.channel(radio.noise());
-        const sim::DspInfo* source = channel == nullptr || channel->dsp == nullptr ? nullptr : audio.dsp(channel->dsp);
-        expect(channel != nullptr && channel->playing && source != nullptr && source->type == FMOD_DSP_TYPE_OSCILLATOR,
-               std::string(name) + " radio's noise channel is not a playing oscillator", violations);
+        expect(!radio.transmitting(), "a radio hisses while keyed", violations);
+        expect(anyAudible(radio), "a radio hisses while it hears nobody audible", violations);
+        expect(isPlayingOscillator(radio.noise()), "a radio's noise channel is not a playing oscillator", violations);
     }
     for (const auto& entry : radio.heardPeers()) {
         const FMOD::DSP* distortion = entry.second.distortion;
-        if (distortion == nullptr) {
-            continue;
+        const sim::DspInfo* effect = distortion != nullptr ? sim::audio().dsp(distortion) : nullptr;
+        if (distortion != nullptr &&
+            (effect == nullptr || !effect->alive || effect->type != FMOD_DSP_TYPE_DISTORTION)) {
+            violations->push_back("a radio keeps a distortion effect that is not alive for client " +
+                                  std::to_string(entry.first));
         }
-        const sim::DspInfo* effect = audio.dsp(distortion);
-        expect(effect != nullptr && effect->alive && effect->type == FMOD_DSP_TYPE_DISTORTION,
-               std::string(name) + " radio keeps a distortion effect that is not alive for client " +
-                   std::to_string(entry.first),
-               violations);
     }
 }
 
@@ -60,35 +80,27 @@ int distortionsOf(const Radio& radio) {
     return count;
 }
 
-void checkAudioLedger(const Self* self, const AudioExpectation& expected, std::vector<std::string>* violations) {
+void checkAudioLedger(const Self* self, const AudioExpectation& expected, Violations* violations) {
     const sim::SimAudio& audio = sim::audio();
     const bool owns = self != nullptr && expected.system != nullptr && expected.canCreate;
-    const int sounds = owns ? kSoundsPerPlayer : 0;
     int effects = owns ? kNoiseEffectsPerPlayer : 0;
     int noises = 0;
     if (self != nullptr) {
         effects += distortionsOf(self->shortRadio) + distortionsOf(self->longRadio);
         noises = (self->shortRadio.noise() != nullptr ? 1 : 0) + (self->longRadio.noise() != nullptr ? 1 : 0);
     }
-    const int liveSounds = audio.liveSounds(expected.system);
-    const int liveDsps = audio.liveDsps(expected.system);
-    expect(liveSounds == sounds,
-           "live sounds " + std::to_string(liveSounds) + ", owned by the radios " + std::to_string(sounds), violations);
-    expect(liveDsps == effects,
-           "live effects " + std::to_string(liveDsps) + ", owned by the radios " + std::to_string(effects), violations);
-    const size_t playingNoise = audio.noiseChannels(expected.system).size();
-    expect(playingNoise == static_cast<size_t>(noises),
-           "noise channels playing " + std::to_string(playingNoise) + ", held by the radios " + std::to_string(noises),
-           violations);
+    expectCount(audio.liveSounds(expected.system), owns ? kSoundsPerPlayer : 0, "live sounds", violations);
+    expectCount(audio.liveDsps(expected.system), effects, "live effects", violations);
+    expectCount(static_cast<int>(audio.noiseChannels(expected.system).size()), noises, "noise channels playing",
+                violations);
     int beeps = 0;
     for (const sim::ChannelInfo* channel : audio.playingChannels(expected.system)) {
         beeps += channel->sound != nullptr ? 1 : 0;
     }
-    expect(beeps <= (self != nullptr ? 2 : 0), "beeps playing on " + std::to_string(beeps) + " channels", violations);
+    expect(beeps <= (self != nullptr ? 2 : 0), "more beeps playing than radios", violations);
 }
 
-void checkMicrophone(const sim::SimClient& client, const Self* self, MicrophoneMode mode,
-                     std::vector<std::string>* violations) {
+void checkMicrophone(const sim::SimClient& client, const Self* self, MicrophoneMode mode, Violations* violations) {
     const bool keyed = self != nullptr && (self->shortRadio.transmitting() || self->longRadio.transmitting());
     const bool inputActive = client.selfInt(kInputDeactivated) == 0;
     const std::string vad = client.preprocessor("vad");
@@ -105,10 +117,13 @@ void checkMicrophone(const sim::SimClient& client, const Self* self, MicrophoneM
     }
 }
 
-void checkPlacements(const sim::SimClient& client, std::vector<std::string>* violations) {
-    for (const std::string& call : client.callsTo("hostSet3DPosition")) {
-        expect(call.find("inf") == std::string::npos && call.find("nan") == std::string::npos,
-               "a voice placed at a position that is not finite: " + call, violations);
+void checkPlacements(const sim::SimClient& client, Violations* violations) {
+    static const std::string kPlacement = "hostSet3DPosition(";
+    for (const std::string& call : client.calls()) {
+        if (call.compare(0, kPlacement.size(), kPlacement) == 0 &&
+            (call.find("inf") != std::string::npos || call.find("nan") != std::string::npos)) {
+            violations->push_back("a voice placed at a position that is not finite: " + call);
+        }
     }
 }
 
@@ -116,23 +131,16 @@ void checkPlacements(const sim::SimClient& client, std::vector<std::string>* vio
 
 std::vector<std::string> pluginInvariantViolations(const sim::SimClient& client, const AudioExpectation& audio,
                                                    MicrophoneMode microphone) {
-    std::vector<std::string> violations;
-    for (const std::string& fault : client.faults()) {
-        violations.push_back("client saw: " + fault);
-    }
-    for (const std::string& fault : sim::audio().faults()) {
-        violations.push_back("audio system saw: " + fault);
-    }
-    expect(client.liveAllocations() == 0,
-           std::to_string(client.liveAllocations()) + " blocks of client memory not released", &violations);
-
+    Violations violations;
+    addFaults(client, &violations);
+    expectCount(static_cast<int>(client.liveAllocations()), 0, "blocks of client memory not released", &violations);
     const Plugin* plugin = activePlugin();
     const Self* self = plugin != nullptr ? plugin->localPlayer() : nullptr;
     expect(plugin == nullptr || plugin->isIdle() == (self == nullptr), "idle state and local player disagree",
            &violations);
     if (self != nullptr) {
-        checkRadio(self->shortRadio, "short-range", &violations);
-        checkRadio(self->longRadio, "long-range", &violations);
+        checkRadio(self->shortRadio, &violations);
+        checkRadio(self->longRadio, &violations);
     }
     checkPlacements(client, &violations);
     checkAudioLedger(self, audio, &violations);
@@ -141,21 +149,14 @@ std::vector<std::string> pluginInvariantViolations(const sim::SimClient& client,
 }
 
 std::vector<std::string> teardownViolations(const sim::SimClient& client, FMOD::System* system) {
-    std::vector<std::string> violations;
+    Violations violations;
     const sim::SimAudio& audio = sim::audio();
     expect(activePlugin() == nullptr, "a controller outlived the shutdown", &violations);
-    expect(client.liveAllocations() == 0, "client memory not released at shutdown", &violations);
-    expect(audio.liveSounds(system) == 0, std::to_string(audio.liveSounds(system)) + " sounds alive after shutdown",
-           &violations);
-    expect(audio.liveDsps(system) == 0, std::to_string(audio.liveDsps(system)) + " effects alive after shutdown",
-           &violations);
+    expectCount(static_cast<int>(client.liveAllocations()), 0, "client memory blocks left at shutdown", &violations);
+    expectCount(audio.liveSounds(system), 0, "sounds alive after shutdown", &violations);
+    expectCount(audio.liveDsps(system), 0, "effects alive after shutdown", &violations);
     expect(audio.playingChannels(system).empty(), "channels still playing after shutdown", &violations);
-    for (const std::string& fault : client.faults()) {
-        violations.push_back("client saw: " + fault);
-    }
-    for (const std::string& fault : audio.faults()) {
-        violations.push_back("audio system saw: " + fault);
-    }
+    addFaults(client, &violations);
     return violations;
 }
 
