@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-
 Transform::Transform() {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {

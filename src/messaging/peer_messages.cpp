@@ -20,8 +20,6 @@ const char kFrequencyTemplate[] = "KX::freq{%1,%2}";
 const char kStopTransmitText[] = "KX::stopTransmit{}";
 const char kStopTalkText[] = "KX::stopTalk{}";
 
-// The sender's id; the payload is all that follows its colon, line breaks included.
-const char kCommandPattern[] = "([0-9]+):";
 const char kPositionPattern[] =
     "KX::position\\{(-?\\d+(?:[\\.,]\\d+)?);(-?\\d+(?:[\\.,]\\d+)?);(-?\\d+(?:[\\.,]\\d+)?);(\\d)\\}";
 const char kStartTransmitPattern[] = "KX::startTransmit\\{(\\d+),(\\d+)\\}";
@@ -29,10 +27,6 @@ const char kFrequencyPattern[] = "KX::freq\\{(\\d+),(\\d+)\\}";
 const char kStopTransmitPattern[] = "KX::stopTransmit\\{\\}";
 
 // Patterns are compiled once; the plugin runs on one thread only.
-QRegExp& commandPattern() {
-    static QRegExp re(kCommandPattern);
-    return re;
-}
 QRegExp& positionPattern() {
     static QRegExp re(kPositionPattern);
     return re;
@@ -50,8 +44,9 @@ QRegExp& stopTransmitPattern() {
     return re;
 }
 
-// Where the leftmost run of ASCII digits directly followed by ":" starts, or -1.
-int startOfSenderId(const QString& text) {
+// Finds the leftmost run of ASCII digits directly followed by ":" (the sender's id) and the
+// position of that colon; false when there is none.
+bool findSenderId(const QString& text, int* idStart, int* colon) {
     int runStart = -1;
     for (int i = 0; i < text.size(); ++i) {
         const ushort c = text.at(i).unicode();
@@ -60,12 +55,14 @@ int startOfSenderId(const QString& text) {
                 runStart = i;
             }
         } else if (c == ':' && runStart >= 0) {
-            return runStart;
+            *idStart = runStart;
+            *colon = i;
+            return true;
         } else {
             runStart = -1;
         }
     }
-    return -1;
+    return false;
 }
 
 bool findAnnouncement(QRegExp& re, const QString& messagePart, RadioAnnouncement* found) {
@@ -135,15 +132,16 @@ int sendableVoiceLevel(int level) {
 }
 
 bool splitCommand(const QString& text, ClientId* sender, QString* payload) {
-    // The pattern engine retries a long run of digits without a colon from each of its digits,
-    // which is quadratic in a hostile text: find the leftmost run that ends in a colon first.
-    const int runStart = startOfSenderId(text);
-    QRegExp& re = commandPattern();
-    if (runStart < 0 || re.indexIn(text, runStart) < 0) {
+    // "ID:payload", the payload being all that follows the colon, line breaks included. A plain
+    // scan: a pattern engine retries a long run of digits without a colon from each of its
+    // digits, which is quadratic in a hostile text.
+    int idStart = 0;
+    int colon = 0;
+    if (!findSenderId(text, &idStart, &colon)) {
         return false;
     }
-    *sender = readClientId(re.cap(1));
-    *payload = text.mid(re.pos() + re.matchedLength());
+    *sender = readClientId(text.mid(idStart, colon - idStart));
+    *payload = text.mid(colon + 1);
     return true;
 }
 

@@ -23,8 +23,7 @@ public:
 
     iterator find(ClientId peer);
     const_iterator find(ClientId peer) const;
-    // Most peers are heard over no radio: the empty table answers without a search.
-    size_t count(ClientId peer) const { return !entries.empty() && find(peer) != end() ? 1 : 0; }
+    size_t count(ClientId peer) const { return find(peer) != end() ? 1 : 0; }
     const RadioVoice& at(ClientId peer) const { return find(peer)->second; }  // the peer must be there
 
     // Stores the voice under the peer, replacing (and so releasing) an entry it had.
