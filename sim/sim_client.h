@@ -115,6 +115,8 @@ public:
     // Decides a move request and does the move itself; the default checks the channel, its
     // password (an empty one accepts any) and the client, then moves the client in the model.
     std::function<unsigned int(ClientId client, ChannelId channel, const std::string& password)> onMove;
+    // What the hostMoveClient slot does without an onMove hook; a hook may call it to decide alike.
+    unsigned int defaultMove(ClientId client, ChannelId channel, const std::string& password);
     std::function<void()> onFlush;
     std::function<void(const std::string& name, const std::string& value)> onPreprocessorSet;
 
@@ -152,7 +154,6 @@ private:
     // Reads a 0-terminated list handed by the plugin; false when it runs past the limit.
     bool readClientList(const uint16_t* list, std::vector<ClientId>* clients) const;
     void* track(void* block, Block kind);
-    unsigned int defaultMove(ClientId client, ChannelId channel, const std::string& password);
 
     int index_;
     HostFunctions table_;

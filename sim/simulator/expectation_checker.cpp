@@ -18,10 +18,6 @@ constexpr double kVolumeTolerance = 0.02;
 constexpr double kHissTolerance = 0.005;
 constexpr double kCentreTolerance = 1e-6;
 
-QString radioName(const QString& radio) {
-    return radio == "short" ? "the short-range radio" : radio == "long" ? "the long-range radio" : "a radio";
-}
-
 QString microphoneName(const QString& state) {
     return state == "voice" ? "voice-activated" : state;
 }

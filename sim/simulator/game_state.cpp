@@ -1,5 +1,7 @@
 #include "game_state.h"
 
+#include "number_text.h"
+
 namespace sim {
 
 void GameState::apply(const GameUpdate& update) {
@@ -22,14 +24,7 @@ QString GameState::recordText() const {
 }
 
 QString recordCoordinate(double value) {
-    QString text = QString::number(value, 'f', 3);
-    while (text.endsWith('0')) {
-        text.chop(1);
-    }
-    if (text.endsWith('.')) {
-        text.chop(1);
-    }
-    return text == "-0" ? "0" : text;
+    return numberText(value, 3);
 }
 
 }  // namespace sim

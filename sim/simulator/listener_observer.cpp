@@ -18,10 +18,6 @@ constexpr double kHissNoteStep = 0.05;
 constexpr double kHissFloor = 0.025;
 constexpr double kHoldMs = 30;
 
-QString radioName(const QString& radio) {
-    return radio == "short" ? "the short-range radio" : radio == "long" ? "the long-range radio" : "a radio";
-}
-
 // The hiss follows the strongest signal c of its radio as (1 - c)^2 / 2 + 0.025.
 std::optional<double> signalFromHiss(double hiss) {
     if (hiss <= 0) {

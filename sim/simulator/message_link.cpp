@@ -30,10 +30,6 @@ void MessageLink::sendEncoded(const QByteArray& line) {
     socket_->write(line);
 }
 
-bool MessageLink::isOpen() const {
-    return socket_->state() == QLocalSocket::ConnectedState;
-}
-
 void MessageLink::drain() {
     while (socket_->state() == QLocalSocket::ConnectedState && socket_->bytesToWrite() > 0) {
         socket_->waitForBytesWritten(1000);

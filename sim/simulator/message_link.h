@@ -20,7 +20,6 @@ public:
     static QByteArray encode(const QJsonObject& message);
     void send(const QJsonObject& message);
     void sendEncoded(const QByteArray& line);  // a line made by encode()
-    bool isOpen() const;
     // Blocks until everything written has left, for the last message before the process ends.
     void drain();
 

@@ -25,4 +25,8 @@ QString secondsText(double ms) {
     return QString::number(std::abs(ms) < 0.5 ? 0.0 : ms / 1000.0, 'f', 3);
 }
 
+QString radioName(const QString& radio) {
+    return radio == "short" ? "the short-range radio" : radio == "long" ? "the long-range radio" : "a radio";
+}
+
 }  // namespace sim

@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as the simulator's report writes them: short, without trailing zeros.
+// Numbers and names as the simulator's report writes them: numbers short, without trailing zeros.
 
 #include <QString>
 
@@ -8,5 +8,6 @@ namespace sim {
 QString numberText(double value, int decimals = 3);
 QString pointText(double x, double y, double z, int decimals = 2);  // "(0, -5.33, 0)"
 QString secondsText(double ms);                                     // "12.345"
+QString radioName(const QString& radio);  // "short", "long": "the short-range radio", ...; else "a radio"
 
 }  // namespace sim

@@ -30,12 +30,6 @@ std::vector<std::string> pathNames(const QString& path) {
     return names;
 }
 
-MicrophoneMode modeNamed(const QString& name) {
-    return name == "ptt"    ? MicrophoneMode::PushToTalk
-           : name == "open" ? MicrophoneMode::Open
-                            : MicrophoneMode::VoiceActivation;
-}
-
 }  // namespace
 
 PlayerClient::PlayerClient(const QString& name, const QString& serverName)
@@ -109,12 +103,7 @@ void PlayerClient::onMessage(const QJsonObject& message) {
         endSession(type == "leave");
         return;
     }
-    // What the plugin changed of the microphone is in force before the next event arrives;
-    // what it did is looked at once the events that arrived together are through.
-    if (microphoneQueued_) {
-        evaluateMicrophone();
-    }
-    queueInspection();
+    settleEvent();
 }
 
 void PlayerClient::onServerGone() {
@@ -126,7 +115,7 @@ void PlayerClient::setup(const QJsonObject& message) {
     epochMs_ = message["epoch"].toDouble();
     x11_ = message["x11"].toBool();
     commandId_ = message["commandId"].toString().toStdString();
-    microphone_ = std::make_unique<Microphone>(modeNamed(message["microphone"].toString()));
+    microphone_ = std::make_unique<Microphone>(microphoneModeNamed(message["microphone"].toString()));
     buildModel(message);
     installHooks();
     std::map<ClientId, QString> names;
@@ -253,10 +242,7 @@ void PlayerClient::applyRecord(const QJsonObject& message) {
     if (running_) {
         QGuiApplication::clipboard()->setText(message["text"].toString(), QClipboard::Clipboard);
     }
-    if (!recordSeen_) {
-        recordSeen_ = true;
-        startMemorySample();
-    }
+    recordArrived();
 }
 
 void PlayerClient::onClipboardChanged() {
@@ -266,10 +252,7 @@ void PlayerClient::onClipboardChanged() {
     scheduledLag_.add(monotonicMs() - pendingRecordDues_.front());
     pendingRecordDues_.pop_front();
     observer_->advance(scenarioNow());
-    if (!recordSeen_) {
-        recordSeen_ = true;
-        startMemorySample();
-    }
+    recordArrived();
     queueInspection();
 }
 
@@ -279,10 +262,7 @@ void PlayerClient::afterClipboardChanged() {
     if (!x11_) {
         return;
     }
-    if (microphoneQueued_) {
-        evaluateMicrophone();
-    }
-    queueInspection();
+    settleEvent();
 }
 
 void PlayerClient::applySpeech(const QJsonObject& message) {
@@ -401,15 +381,7 @@ void PlayerClient::endSession(bool leaving) {
 }
 
 unsigned int PlayerClient::requestMove(ClientId client, ChannelId channel, const std::string& password) {
-    const Channel* target = client_.channel(channel);
-    unsigned int code = kOk;
-    if (target == nullptr) {
-        code = kErrNoSuchChannel;
-    } else if (!target->password.empty() && target->password != password) {
-        code = kErrBadPassword;
-    } else if (client_.channelOf(client) == 0) {
-        code = kErrNoSuchClient;
-    }
+    const unsigned int code = client_.defaultMove(client, channel, password);
     if (code != kOk) {
         link_->send(QJsonObject{{"type", "moveRefused"},
                                 {"client", client},
@@ -417,7 +389,6 @@ unsigned int PlayerClient::requestMove(ClientId client, ChannelId channel, const
                                 {"code", static_cast<qint64>(code)}});
         return code;
     }
-    client_.addClient(client, channel);
     link_->send(QJsonObject{
         {"type", "move"}, {"client", client}, {"channel", static_cast<qint64>(channel)}, {"at", monotonicMs()}});
     return kOk;
@@ -447,6 +418,15 @@ void PlayerClient::queueMicrophoneEvaluation() {
 void PlayerClient::evaluateMicrophone() {
     microphoneQueued_ = false;
     updateTalking();
+    queueInspection();
+}
+
+// What the plugin changed of the microphone is in force before the next event arrives;
+// what it did is looked at once the events that arrived together are through.
+void PlayerClient::settleEvent() {
+    if (microphoneQueued_) {
+        evaluateMicrophone();
+    }
     queueInspection();
 }
 
@@ -490,6 +470,13 @@ void PlayerClient::measureScheduled(const QJsonObject& message) {
 void PlayerClient::measureRelayed(const QJsonObject& message, const char* stampField) {
     if (message.contains(stampField)) {
         relayedLag_.add(monotonicMs() - message[stampField].toDouble());
+    }
+}
+
+void PlayerClient::recordArrived() {
+    if (!recordSeen_) {
+        recordSeen_ = true;
+        startMemorySample();
     }
 }
 

@@ -65,6 +65,7 @@ private:
     unsigned int requestMove(ClientId client, ChannelId channel, const std::string& password);
     void updateTalking();
     void queueMicrophoneEvaluation();
+    void settleEvent();  // after an event: the microphone evaluated if queued, an inspection queued
     void queueInspection();
     void note(const QString& kind, const QString& text, double atMs);
     void fatal(const QString& text);
@@ -72,6 +73,7 @@ private:
     double scenarioNow() const;
     void measureScheduled(const QJsonObject& message);
     void measureRelayed(const QJsonObject& message, const char* stampField);
+    void recordArrived();  // the first record starts the memory sample
     void startMemorySample();
     void sampleMemory();
     static int statusKb(const char* field);

@@ -11,4 +11,10 @@ int Scenario::playerIndex(const QString& name) const {
     return -1;
 }
 
+MicrophoneMode microphoneModeNamed(const QString& name) {
+    return name == "ptt"    ? MicrophoneMode::PushToTalk
+           : name == "open" ? MicrophoneMode::Open
+                            : MicrophoneMode::VoiceActivation;
+}
+
 }  // namespace sim

@@ -72,6 +72,9 @@ struct ChannelSetup {
 
 enum class MicrophoneMode { VoiceActivation, PushToTalk, Open };
 
+// "ptt" push-to-talk, "open" open; anything else, "vad" among it, voice activation.
+MicrophoneMode microphoneModeNamed(const QString& name);
+
 struct PlayerSetup {
     QString name;
     ClientId id = 0;

@@ -90,8 +90,7 @@ bool ScenarioLoader::load(const QString& file, Scenario* scenario, QString* erro
     return true;
 }
 
-ScenarioLoader::ScenarioLoader(const QString& file, const QByteArray& text)
-    : file_(file), text_(text), locator_(text) {}
+ScenarioLoader::ScenarioLoader(const QString& file, const QByteArray& text) : file_(file), locator_(text) {}
 
 void ScenarioLoader::read(const QJsonObject& root, Scenario* scenario) {
     allowKeys(root, "", {"name", "description", "settings", "channels", "players", "timeline", "duration"});
@@ -213,17 +212,10 @@ void ScenarioLoader::readPlayers(const QJsonValue& value, Scenario* scenario) {
                 fail(field + ".id", QString("client id %1 is already %2's").arg(player.id).arg(other.name));
             }
         }
-        player.channel = readChannelPath(object["channel"], field + ".channel");
-        const bool known = std::any_of(scenario->channels.begin(), scenario->channels.end(),
-                                       [&](const ChannelSetup& channel) { return channel.path == player.channel; });
-        if (!known) {
-            fail(field + ".channel", quoted(player.channel) + " is not one of the scenario's channels");
-        }
+        player.channel = readKnownChannel(object["channel"], field + ".channel", *scenario);
         if (object.contains("microphone")) {
-            const QString mode = readChoice(object["microphone"], field + ".microphone", {"vad", "ptt", "open"});
-            player.microphone = mode == "vad"   ? MicrophoneMode::VoiceActivation
-                                : mode == "ptt" ? MicrophoneMode::PushToTalk
-                                                : MicrophoneMode::Open;
+            player.microphone =
+                microphoneModeNamed(readChoice(object["microphone"], field + ".microphone", {"vad", "ptt", "open"}));
         }
         if (object.contains("game")) {
             if (!object["game"].isObject()) {
@@ -349,12 +341,7 @@ void ScenarioLoader::readAction(const QJsonObject& object, const QString& action
                                                                            : ActionKind::ConnectionBack;
     } else if (action == "move") {
         entry->kind = ActionKind::Move;
-        entry->text = readChannelPath(value, where);
-        const bool known = std::any_of(scenario.channels.begin(), scenario.channels.end(),
-                                       [&](const ChannelSetup& channel) { return channel.path == entry->text; });
-        if (!known) {
-            fail(where, quoted(entry->text) + " is not one of the scenario's channels");
-        }
+        entry->text = readKnownChannel(value, where, scenario);
     } else {
         entry->kind = ActionKind::Expect;
         entry->checks = readExpectations(value, where, scenario, entry->player);
@@ -469,12 +456,7 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
     if (object.contains("channel")) {
         Check check;
         check.kind = CheckKind::Channel;
-        check.text = readChannelPath(object["channel"], field + ".channel");
-        const bool known = std::any_of(scenario.channels.begin(), scenario.channels.end(),
-                                       [&](const ChannelSetup& channel) { return channel.path == check.text; });
-        if (!known) {
-            fail(field + ".channel", quoted(check.text) + " is not one of the scenario's channels");
-        }
+        check.text = readKnownChannel(object["channel"], field + ".channel", scenario);
         add(check);
     }
     if (checks.empty()) {
@@ -543,14 +525,11 @@ void ScenarioLoader::checkTimeline(Scenario* scenario) {
     enum class Presence { Connected, Lost, Gone };
     std::vector<Presence> presence(scenario->players.size(), Presence::Connected);
     std::vector<QString> goneAt(scenario->players.size());
-    for (TimelineEntry& entry : scenario->timeline) {
+    for (const TimelineEntry& entry : scenario->timeline) {
         const size_t player = static_cast<size_t>(entry.player);
         const QString& name = scenario->players[player].name;
         if (presence[player] == Presence::Gone) {
             fail(entry.field + ".player", QString("%1 has already left the session (%2)").arg(name, goneAt[player]));
-        }
-        for (Check& check : entry.checks) {
-            check.player = entry.player;
         }
         switch (entry.kind) {
             case ActionKind::Leave:
@@ -682,6 +661,16 @@ QString ScenarioLoader::readChannelPath(const QJsonValue& value, const QString& 
         fail(field, quoted(text) + " is no channel path (names from the top down, joined by \"/\")");
     }
     return text;
+}
+
+QString ScenarioLoader::readKnownChannel(const QJsonValue& value, const QString& field, const Scenario& scenario) {
+    const QString path = readChannelPath(value, field);
+    const bool known = std::any_of(scenario.channels.begin(), scenario.channels.end(),
+                                   [&](const ChannelSetup& channel) { return channel.path == path; });
+    if (!known) {
+        fail(field, quoted(path) + " is not one of the scenario's channels");
+    }
+    return path;
 }
 
 void ScenarioLoader::allowKeys(const QJsonObject& object, const QString& field, const std::set<QString>& keys) {

@@ -44,12 +44,13 @@ private:
     QString readChoice(const QJsonValue& value, const QString& field, const QStringList& choices);
     int readPlayerName(const QJsonValue& value, const QString& field, const Scenario& scenario);
     QString readChannelPath(const QJsonValue& value, const QString& field);
+    // A channel path that names one of the scenario's channels.
+    QString readKnownChannel(const QJsonValue& value, const QString& field, const Scenario& scenario);
     void allowKeys(const QJsonObject& object, const QString& field, const std::set<QString>& keys);
 
     [[noreturn]] void fail(const QString& field, const QString& what) const;
 
     QString file_;
-    QByteArray text_;
     JsonLocator locator_;
 };
 

@@ -25,7 +25,6 @@ public:
     void at(double scenarioMs, Action action);
     double now() const;  // scenario ms
     double epochMs() const { return epochMs_; }
-    bool idle() const { return queue_.empty(); }
     // How late the actions ran, by this process's own clock.
     const LagStats& lateness() const { return lateness_; }
 

@@ -4,6 +4,7 @@
 #include "monotonic_clock.h"
 #include "number_text.h"
 #include "player_process.h"
+#include "sim_client.h"
 #include "x_display.h"
 
 #include <QCoreApplication>
@@ -30,11 +31,11 @@ QString keyName(int key) {
 
 QString refusal(unsigned int code) {
     switch (code) {
-        case 0x0300:
+        case kErrNoSuchChannel:
             return "no such channel";
-        case 0x0301:
+        case kErrBadPassword:
             return "wrong password";
-        case 0x0200:
+        case kErrNoSuchClient:
             return "no such client";
         default:
             return "error";

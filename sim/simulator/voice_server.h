@@ -37,7 +37,6 @@ public:
     void move(ClientId client, ChannelId channel);
     void setTalking(ClientId client, bool talking);
 
-    bool present(ClientId client) const { return members_.count(client) != 0; }
     ChannelId channelOf(ClientId client) const;  // 0: not on the server
     std::vector<ClientId> clients() const;       // present ones, by id
     // Who receives a plugin command the client sends to its channel: never the sender.
