@@ -11,7 +11,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,10 +40,6 @@ size_t bytesOf(const benchmark::State& state) {
     return static_cast<size_t>(state.range(0)) * 1024;
 }
 
-double fastestOf(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
-
 // Listener at the origin, short radio on 0, long radio on 2, own client talking; peer 5 in
 // the game's channel and known, client 9 in another channel.
 void startGame(PluginWorld& world) {
@@ -62,34 +57,28 @@ void forgetRecords(PluginWorld& world) {
     sim::audio().clearCalls();
 }
 
-void onClipboard(benchmark::State& state, const std::function<std::string(size_t)>& shape) {
-    PluginWorld world;
-    startGame(world);
-    const QString text = QString::fromStdString(shape(bytesOf(state)));
-    for (auto _ : state) {
-        world.writeClipboard(text);
-        forgetRecords(world);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesOf(state)));
-}
-
-void onCommand(benchmark::State& state, const std::function<std::string(size_t)>& shape) {
-    PluginWorld world;
-    startGame(world);
-    const std::string text = shape(bytesOf(state));
-    for (auto _ : state) {
-        world.peerCommand(text);
-        forgetRecords(world);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesOf(state)));
-}
-
 struct Shape {
     const char* name;
     const char* title;
-    bool clipboard;
+    bool clipboard;  // written to the clipboard, else received as a peer's command
     std::function<std::string(size_t)> text;
 };
+
+void onInput(benchmark::State& state, const Shape& shape) {
+    PluginWorld world;
+    startGame(world);
+    const std::string text = shape.text(bytesOf(state));
+    const QString clipboardText = shape.clipboard ? QString::fromStdString(text) : QString();
+    for (auto _ : state) {
+        if (shape.clipboard) {
+            world.writeClipboard(clipboardText);
+        } else {
+            world.peerCommand(text);
+        }
+        forgetRecords(world);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesOf(state)));
+}
 
 const std::vector<Shape> kShapes = {
     {"bad_clipboard_around", "clipboard: a record amid text", true,
@@ -122,16 +111,9 @@ const bool kRegistered = [] {
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     for (const Shape& shape : kShapes) {
         bench::describeEvent({shape.name, shape.title, "KiB", "KiB", bench::Target::linearInSize});
-        const std::function<std::string(size_t)> text = shape.text;
-        benchmark::internal::Benchmark* b =
-            shape.clipboard ? benchmark::RegisterBenchmark((std::string(shape.name) + "/plugin").c_str(),
-                                                           [text](benchmark::State& s) { onClipboard(s, text); })
-                            : benchmark::RegisterBenchmark((std::string(shape.name) + "/plugin").c_str(),
-                                                           [text](benchmark::State& s) { onCommand(s, text); });
-        b->ArgName("kib")->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastestOf);
-        for (long size : kSizesKiB) {
-            b->Arg(size);
-        }
+        bench::registerMeasured(
+            std::string(shape.name) + "/plugin", [shape](benchmark::State& s) { onInput(s, shape); }, "kib", kSizesKiB)
+            ->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

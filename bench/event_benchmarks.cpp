@@ -182,7 +182,9 @@ struct Alternating {
     const Text& at(long index) const { return texts[index & 1]; }
 };
 
-Alternating<std::string> alternate(std::string (*make)(int variant)) {
+// make(variant) builds the variant's text.
+template <typename Make>
+Alternating<std::string> alternate(Make make) {
     return {{make(1), make(0)}};
 }
 
@@ -214,7 +216,7 @@ void recordOnFloor(benchmark::State& state) {
 constexpr int kSender = 0;
 
 Alternating<std::string> commandsFrom(int sender, const std::string& extra) {
-    return {{peerCommand(sender, 1, extra), peerCommand(sender, 0, extra)}};
+    return alternate([&](int v) { return peerCommand(sender, v, extra); });
 }
 
 void commandOnPlugin(benchmark::State& state, bool withRadioMessage) {
@@ -279,7 +281,7 @@ void broadcastOnFloor(benchmark::State& state, int ownTransmitState) {
 
 Alternating<std::string> bigClipboards(long kib) {
     const size_t bytes = static_cast<size_t>(kib) * 1024;
-    return {{clipboardAround(bytes, listenerRecord(1)), clipboardAround(bytes, listenerRecord(0))}};
+    return alternate([bytes](int v) { return clipboardAround(bytes, listenerRecord(v)); });
 }
 
 void badClipboardOnPlugin(benchmark::State& state) {
@@ -302,8 +304,7 @@ void badClipboardOnFloor(benchmark::State& state) {
 }
 
 Alternating<std::string> longCommands(long messages) {
-    return {{commandOfMessages(kSender, static_cast<int>(messages), 1),
-             commandOfMessages(kSender, static_cast<int>(messages), 0)}};
+    return alternate([messages](int v) { return commandOfMessages(kSender, static_cast<int>(messages), v); });
 }
 
 void badCommandOnPlugin(benchmark::State& state) {
@@ -328,30 +329,12 @@ void timerOverhead(benchmark::State& state) {
         state, [](long) {}, [](long) {});
 }
 
-double fastestOf(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
-
-template <typename Function>
-benchmark::internal::Benchmark* add(const std::string& name, Function function, const char* argName,
-                                    const std::vector<long>& counts) {
-    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), function);
-    b->ComputeStatistics("min", fastestOf);
-    if (argName != nullptr) {
-        b->ArgName(argName);
-        for (long count : counts) {
-            b->Arg(count);
-        }
-    }
-    return b;
-}
-
 template <typename OnPlugin, typename OnFloor>
 void addEvent(const EventFamily& family, OnPlugin onPlugin, OnFloor onFloor, const char* argName,
               const std::vector<long>& counts, bool clipboard) {
     describeEvent(family);
-    for (auto* b : {add(family.name + "/plugin", onPlugin, argName, counts),
-                    add(family.name + "/floor", onFloor, argName, counts)}) {
+    for (auto* b : {registerMeasured(family.name + "/plugin", onPlugin, argName, counts),
+                    registerMeasured(family.name + "/floor", onFloor, argName, counts)}) {
         if (clipboard) {
             b->UseManualTime();
         }
@@ -419,7 +402,7 @@ bool registerEvents() {
              badClipboardOnFloor, "kib", kClipboardKiB, true);
     addEvent({"bad_command", "command of many messages", "message", "messages", Target::linearInSize},
              badCommandOnPlugin, badCommandOnFloor, "messages", kCommandMessages, false);
-    add("timer_overhead", timerOverhead, nullptr, {})->UseManualTime();
+    registerMeasured("timer_overhead", timerOverhead, nullptr, {})->UseManualTime();
     setSummaryEpilogue(printLoad);
     return true;
 }

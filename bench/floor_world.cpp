@@ -251,8 +251,6 @@ void FloorWorld::dropPeer(ClientId id) {
         peerSlot[peers[slot].id] = slot;
         peerSlot[id] = -1;
     }
-    detachChannel(longRadio, id);
-    detachChannel(shortRadio, id);
 }
 
 void FloorWorld::setFrequency(RadioSet& radio, int frequency) {
@@ -261,11 +259,7 @@ void FloorWorld::setFrequency(RadioSet& radio, int frequency) {
         stopTransmit(radio);
     }
     for (int i = 0; i < radio.receiverCount; ++i) {
-        Receiver& receiver = radio.receivers[i];
-        if (receiver.distortion != nullptr) {
-            receiver.distortion->release();
-        }
-        radio.slotOf[receiver.id] = -1;
+        radio.slotOf[radio.receivers[i].id] = -1;
     }
     radio.receiverCount = 0;
     refreshMix(radio);
@@ -321,10 +315,8 @@ void FloorWorld::peerStartTransmit(RadioSet& radio, ClientId id, int peerRange) 
             return;
         }
         slot = radio.receiverCount++;
-    } else if (radio.receivers[slot].distortion != nullptr) {
-        radio.receivers[slot].distortion->release();
     }
-    radio.receivers[slot] = Receiver{id, volume, nullptr, nullptr};
+    radio.receivers[slot] = Receiver{id, volume};
     playBeep(radio, radio.receivers[slot], false);
     refreshMix(radio);
 }
@@ -335,9 +327,6 @@ void FloorWorld::peerStopTransmit(RadioSet& radio, ClientId id) {
         return;
     }
     playBeep(radio, radio.receivers[slot], true);
-    if (radio.receivers[slot].distortion != nullptr) {
-        radio.receivers[slot].distortion->release();
-    }
     radio.receivers[slot] = radio.receivers[--radio.receiverCount];
     radio.slotOf[radio.receivers[slot].id] = slot;
     radio.slotOf[id] = -1;
@@ -350,16 +339,9 @@ void FloorWorld::setVoiceVolume(RadioSet& radio, ClientId id, float volume) {
         radio.receivers[slot].volume = volume;
     } else if (radio.receiverCount < kMaxPeers) {
         slot = radio.receiverCount++;
-        radio.receivers[slot] = Receiver{id, volume, nullptr, nullptr};
+        radio.receivers[slot] = Receiver{id, volume};
     }
     refreshMix(radio);
-}
-
-void FloorWorld::detachChannel(RadioSet& radio, ClientId id) {
-    const int slot = radio.slotOf[id];
-    if (slot >= 0) {
-        radio.receivers[slot].audioChannel = nullptr;
-    }
 }
 
 void FloorWorld::playBeep(RadioSet& radio, const Receiver& receiver, bool end) {

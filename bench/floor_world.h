@@ -42,8 +42,6 @@ private:
     struct Receiver {
         ClientId id;
         float volume;
-        FMOD::Channel* audioChannel;
-        FMOD::DSP* distortion;
     };
     struct RadioSet {
         int frequency = 0;
@@ -75,7 +73,6 @@ private:
     void peerStartTransmit(RadioSet& radio, ClientId id, int peerRange);
     void peerStopTransmit(RadioSet& radio, ClientId id);
     void setVoiceVolume(RadioSet& radio, ClientId id, float volume);
-    void detachChannel(RadioSet& radio, ClientId id);
     void playBeep(RadioSet& radio, const Receiver& receiver, bool end);
     void refreshMix(RadioSet& radio);
     void stopNoise(RadioSet& radio);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace bench {
 
@@ -50,6 +51,10 @@ std::string ratio(double plugin, double floor) {
     return text;
 }
 
+double fastestOf(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 std::string row(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                 const std::string& e, const std::string& f) {
     char text[256];
@@ -66,6 +71,20 @@ void describeEvent(const EventFamily& family) {
 
 void setSummaryEpilogue(SummaryEpilogue function) {
     epilogue() = std::move(function);
+}
+
+benchmark::internal::Benchmark* registerMeasured(const std::string& name,
+                                                 std::function<void(benchmark::State&)> function, const char* argName,
+                                                 const std::vector<long>& counts) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), std::move(function));
+    b->ComputeStatistics("min", fastestOf);
+    if (argName != nullptr) {
+        b->ArgName(argName);
+        for (long count : counts) {
+            b->Arg(count);
+        }
+    }
+    return b;
 }
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {

@@ -47,6 +47,11 @@ using SummaryEpilogue = std::function<void(const SummaryReporter&, std::ostream&
 void describeEvent(const EventFamily& family);
 // Printed after the table (the share of a core computed from the figures).
 void setSummaryEpilogue(SummaryEpilogue epilogue);
+// Registers a benchmark with the "min" statistic the summary reads, run at each count as
+// argument argName; with a null argName, once without argument.
+benchmark::internal::Benchmark* registerMeasured(const std::string& name,
+                                                 std::function<void(benchmark::State&)> function, const char* argName,
+                                                 const std::vector<long>& counts);
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:

@@ -12,3 +12,8 @@ void startFuzzApplication() {
         new QGuiApplication(argc, argv);  // lives as long as the process
     }
 }
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    startFuzzApplication();
+    return 0;
+}

@@ -8,6 +8,15 @@ std::string number(long value) {
 
 }  // namespace
 
+void runFuzzScript(const uint8_t* data, size_t size, void (FuzzScript::*step)()) {
+    FuzzInput input(data, size);
+    FuzzSession session(FuzzSession::setupFrom(input.byte()));
+    FuzzScript script(input, session);
+    while (!input.empty()) {
+        (script.*step)();
+    }
+}
+
 void FuzzScript::clipboardStep() {
     const uint8_t step = input_.byte();
     if (step < 0xb0) {

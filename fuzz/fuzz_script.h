@@ -32,3 +32,7 @@ private:
     FuzzSession& session_;
     std::vector<FMOD::Channel*> voiceChannels_;
 };
+
+// One input, start to end: its first byte picks the session's setup, then step runs until
+// the bytes run out.
+void runFuzzScript(const uint8_t* data, size_t size, void (FuzzScript::*step)());

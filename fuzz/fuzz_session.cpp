@@ -18,7 +18,6 @@ const std::vector<ClientId> FuzzSession::kPeers = {2, 3, 4, 5};
 namespace {
 
 const char kCommandId[] = "fuzz-cmd";
-const int kInputDeactivated = 10;
 
 [[noreturn]] void fail(const char* step, const std::vector<std::string>& violations) {
     std::fprintf(stderr, "invariant violated after %s:\n", step);
@@ -46,10 +45,11 @@ FuzzSession::FuzzSession(const SessionSetup& setup)
     client_.setStatus(kConnection, 4);
     client_.setStatus(kOtherConnection, 4);
     const ChannelId lobby = client_.addChannel({"Lobby"});
+    ChannelId gameChannel = 0;
     if (setup.gameChannel) {
-        gameChannel_ = client_.addChannel({"PvP_VYN", "RT"}, "7086");
+        gameChannel = client_.addChannel({"PvP_VYN", "RT"}, "7086");
     }
-    const ChannelId own = gameChannel_ != 0 ? gameChannel_ : lobby;
+    const ChannelId own = gameChannel != 0 ? gameChannel : lobby;
     client_.addClient(kOwnId, lobby);
     for (ClientId peer : kPeers) {
         client_.addClient(peer, own);

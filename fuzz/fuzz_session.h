@@ -57,6 +57,5 @@ private:
     SessionSetup setup_;
     sim::SimClient client_;
     FMOD::System* audioSystem_;
-    ChannelId gameChannel_ = 0;
     bool connected_ = true;
 };

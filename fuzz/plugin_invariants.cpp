@@ -10,7 +10,6 @@
 
 namespace {
 
-const int kInputDeactivated = 10;
 const int kSoundsPerPlayer = 3;  // the short radio's end beep, the long radio's start and end beeps
 const int kNoiseEffectsPerPlayer = 2;
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The client's self variable that is 1 while the microphone's input is deactivated.
+constexpr int kInputDeactivated = 10;
+
 // How the user set up their microphone before the game started.
 enum class MicrophoneMode {
     PushToTalk,       // input deactivated (self variable 10 is 1), voice activation off

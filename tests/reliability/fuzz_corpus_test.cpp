@@ -1,9 +1,7 @@
 // The fuzz targets' committed seed inputs replayed through the same harness in every build,
 // the plain and the sanitized one, so that they keep holding the invariants without clang.
 // A violated invariant aborts the program with what was seen.
-#include "fuzz_input.h"
 #include "fuzz_script.h"
-#include "fuzz_session.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +33,7 @@ void replay(const std::string& target, void (FuzzScript::*step)()) {
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<uint8_t> bytes = bytesOf(file);
-        FuzzInput input(bytes.data(), bytes.size());
-        FuzzSession session(FuzzSession::setupFrom(input.byte()));
-        FuzzScript script(input, session);
-        while (!input.empty()) {
-            (script.*step)();
-        }
+        runFuzzScript(bytes.data(), bytes.size(), step);
     }
 }
 
