@@ -1,6 +1,7 @@
 // The move into the game's channel when game data starts, and the stop-talk command and the
 // move back when it stops.
 
+#include "first_record_calls.h"
 #include "plugin_world.h"
 
 #include <QtGlobal>
@@ -17,6 +18,20 @@ using Calls = std::vector<std::string>;
 const std::vector<std::string> kChannelWork = {
     "hostConnectionStatus(", "hostChannelIdByPath(", "hostOwnClientId(", "hostChannelOfClient(",
     "hostMoveClient(",       "hostSendCommand(",     "hostLog("};
+
+// The first record's channel work: the move in, and the stop message.
+const Calls kMoveIn = callsWith(kFirstRecordCalls, kChannelWork);
+
+// The idle timer's: the stop message, the move back to Lobby (1), and the status query of
+// restoring the voices.
+const Calls kMoveOut = {
+    "hostConnectionStatus(1)",
+    "hostOwnClientId(1)",
+    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
+    "hostOwnClientId(1)",
+    "hostMoveClient(1, 1, 1, \"\")",
+    "hostConnectionStatus(1)",
+};
 
 const QString kRecord = "[brix_ts3](52.5;-7.25;3;270){45;32;1;0}[/brix_ts3]";
 
@@ -57,15 +72,7 @@ TEST(ChannelMove, IntoTheGameChannelAndBack) {
     const auto lobby = [](const ChannelWorld& w) { return w.lobby; };
     const auto game = [](const ChannelWorld& w) { return w.gameChannel; };
     const Case cases[] = {
-        {"from the lobby",
-         [](ChannelWorld&) {},
-         {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)",
-          "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")", "hostOwnClientId(1)",
-          "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
-         {"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-          "hostOwnClientId(1)", "hostMoveClient(1, 1, 1, \"\")", "hostConnectionStatus(1)"},
-         game,
-         lobby},
+        {"from the lobby", [](ChannelWorld&) {}, kMoveIn, kMoveOut, game, lobby},
         {"server without the channel: no move, the stop message all the same",
          [](ChannelWorld& w) { w.client.failSlot("hostChannelIdByPath", sim::kErrNoSuchChannel); },
          {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)",
@@ -76,9 +83,7 @@ TEST(ChannelMove, IntoTheGameChannelAndBack) {
          lobby},
         {"already in the game channel: moved anyway, and back to it (refused without the password)",
          [](ChannelWorld& w) { w.client.addClient(PluginWorld::kOwnId, w.gameChannel); },
-         {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)",
-          "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")", "hostOwnClientId(1)",
-          "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
+         kMoveIn,
          {"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
           "hostOwnClientId(1)", "hostMoveClient(1, 1, 2, \"\")",
           "hostLog(\"self:# TS3 function return 769\", 1, \"\", 0)", "hostConnectionStatus(1)"},
@@ -90,8 +95,7 @@ TEST(ChannelMove, IntoTheGameChannelAndBack) {
           "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")",
           "hostLog(\"self:# TS3 function return 769\", 1, \"\", 0)", "hostOwnClientId(1)",
           "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
-         {"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-          "hostOwnClientId(1)", "hostMoveClient(1, 1, 1, \"\")", "hostConnectionStatus(1)"},
+         kMoveOut,
          lobby,
          lobby},
         {"failed channel query: logged, the move made, no way back known",
@@ -134,17 +138,11 @@ TEST(ChannelMove, StopMessageGoesOutBeforeTheMoveBackAndOnlyWhileConnected) {
         int status;
         Calls out;
     };
-    const Calls connected = {"hostConnectionStatus(1)",
-                             "hostOwnClientId(1)",
-                             "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-                             "hostOwnClientId(1)",
-                             "hostMoveClient(1, 1, 1, \"\")",
-                             "hostConnectionStatus(1)"};
     const Case cases[] = {
         {0, {"hostConnectionStatus(1)", "hostConnectionStatus(1)"}},
         {1, {"hostConnectionStatus(1)", "hostConnectionStatus(1)"}},
-        {2, connected},
-        {3, connected},
+        {2, kMoveOut},
+        {3, kMoveOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("status " + std::to_string(c.status));
@@ -185,10 +183,7 @@ TEST(ChannelMove, EveryNewGameMovesAgain) {
     ChannelWorld world;
     world.startGame();
     world.stopGame();
-    EXPECT_EQ(world.startGame(),
-              (Calls{"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)",
-                     "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")", "hostOwnClientId(1)",
-                     "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}));
+    EXPECT_EQ(world.startGame(), kMoveIn);
     EXPECT_EQ(world.client.channelOf(PluginWorld::kOwnId), world.gameChannel);
 }
 

@@ -30,11 +30,6 @@ const Calls kSelfLeaves = {
     "hostConnectionStatus(1)", "hostOwnClientId(1)", kStopTalk, "hostOwnClientId(1)", "hostMoveClient(1, 1, 1, \"\")",
 };
 
-Calls joined(Calls head, const Calls& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 // Runs the event loop, as the voice client does, until the condition holds or the time is up.
 bool runEventLoopUntil(const std::function<bool()>& condition, int limitMs) {
     QElapsedTimer clock;
@@ -53,15 +48,6 @@ void runEventLoopFor(int ms) {
 class Controller : public ::testing::Test {
 protected:
     Controller() { world.client.setPreprocessor("vad", "false"); }
-
-    void activate(const RecordFields& fields = RecordFields{}) {
-        world.record(fields);
-        ASSERT_NE(world.plugin(), nullptr);
-        ASSERT_FALSE(world.plugin()->isIdle());
-        world.takeCalls();
-        world.takeAudioCalls();
-        world.client.clearSent();
-    }
 
     const Self& self() const { return *world.plugin()->localPlayer(); }
 
@@ -91,7 +77,7 @@ TEST_F(Controller, IdleControllerIgnoresTalkVoiceAndPeerEvents) {
     world.addPeer(5);
     for (const char* phase : {"before the first record", "after the idle timer fired"}) {
         if (std::string(phase) == "after the idle timer fired") {
-            activate();
+            world.activate();
             world.fireIdleTimer();
             ASSERT_TRUE(world.plugin()->isIdle());
         }
@@ -149,9 +135,7 @@ TEST_F(Controller, RealTimeIdleTimerFiresAfterTheLastRecord) {
     world.takeCalls();
     ASSERT_TRUE(runEventLoopUntil([this] { return world.plugin()->isIdle(); }, 20000));
     EXPECT_EQ(world.plugin()->localPlayer(), nullptr);
-    EXPECT_EQ(world.takeCalls(),
-              joined(kSelfLeaves, {"hostConnectionStatus(1)", "hostListClients(1)", "hostUnmuteClients(1, [1])",
-                                   "hostSet3DPosition(1, 1, (0, 0, 0))", "hostFree(clients)"}));
+    EXPECT_EQ(world.takeCalls(), kGoingIdleCalls);
 }
 
 TEST_F(Controller, RealTimeRecordsEveryFourSecondsKeepItActive) {
@@ -168,7 +152,7 @@ TEST_F(Controller, RealTimeRecordsEveryFourSecondsKeepItActive) {
 }
 
 TEST_F(Controller, GoingIdleUnmutesAndCentresEveryClientAndFreesTheList) {
-    activate();
+    world.activate();
     world.addPeer(5);
     world.addPeer(9, world.lobby);  // never muted or placed by the plugin
     world.addPeer(7);
@@ -182,16 +166,17 @@ TEST_F(Controller, GoingIdleUnmutesAndCentresEveryClientAndFreesTheList) {
     EXPECT_TRUE(world.plugin()->isIdle());
     EXPECT_EQ(world.plugin()->localPlayer(), nullptr);
     EXPECT_EQ(world.plugin()->idleRemainingMs(), -1);
-    EXPECT_EQ(world.takeCalls(), joined(kSelfLeaves, {
-                                                         "hostConnectionStatus(1)",
-                                                         "hostListClients(1)",
-                                                         "hostUnmuteClients(1, [1, 5, 9, 7])",
-                                                         "hostSet3DPosition(1, 1, (0, 0, 0))",
-                                                         "hostSet3DPosition(1, 5, (0, 0, 0))",
-                                                         "hostSet3DPosition(1, 9, (0, 0, 0))",
-                                                         "hostSet3DPosition(1, 7, (0, 0, 0))",
-                                                         "hostFree(clients)",
-                                                     }));
+    EXPECT_EQ(world.takeCalls(), joined({kSelfLeaves,
+                                         {
+                                             "hostConnectionStatus(1)",
+                                             "hostListClients(1)",
+                                             "hostUnmuteClients(1, [1, 5, 9, 7])",
+                                             "hostSet3DPosition(1, 1, (0, 0, 0))",
+                                             "hostSet3DPosition(1, 5, (0, 0, 0))",
+                                             "hostSet3DPosition(1, 9, (0, 0, 0))",
+                                             "hostSet3DPosition(1, 7, (0, 0, 0))",
+                                             "hostFree(clients)",
+                                         }}));
     for (ClientId client : {1, 5, 9, 7}) {
         SCOPED_TRACE(client);
         EXPECT_FALSE(world.client.muted(client));
@@ -206,16 +191,14 @@ TEST_F(Controller, GoingIdleUnmutesAndCentresEveryClientAndFreesTheList) {
 }
 
 TEST_F(Controller, GoingIdleTwiceDoesTheWorkOnce) {
-    activate();
+    world.activate();
     world.fireIdleTimer();
-    EXPECT_EQ(world.takeCalls().size(), kSelfLeaves.size() + 5);
+    EXPECT_EQ(world.takeCalls().size(), kGoingIdleCalls.size());
     world.fireIdleTimer();
     EXPECT_EQ(world.takeCalls(), Calls{});
 }
 
 TEST_F(Controller, GoingIdleDoesHostWorkOnlyWhileConnected) {
-    const Calls restore = {"hostListClients(1)", "hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 0, 0))",
-                           "hostFree(clients)"};
     struct Case {
         int status;
         Calls calls;
@@ -223,13 +206,13 @@ TEST_F(Controller, GoingIdleDoesHostWorkOnlyWhileConnected) {
     const std::vector<Case> cases = {
         {0, {"hostConnectionStatus(1)", "hostConnectionStatus(1)"}},
         {1, {"hostConnectionStatus(1)", "hostConnectionStatus(1)"}},
-        {2, joined(joined(kSelfLeaves, {"hostConnectionStatus(1)"}), restore)},
-        {3, joined(joined(kSelfLeaves, {"hostConnectionStatus(1)"}), restore)},
+        {2, kGoingIdleCalls},
+        {3, kGoingIdleCalls},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         world.client.setStatus(1, 4);
-        activate();
+        world.activate();
         world.client.setStatus(1, c.status);
         world.fireIdleTimer();
         EXPECT_EQ(world.takeCalls(), c.calls);
@@ -242,7 +225,7 @@ TEST_F(Controller, GoingIdleDoesHostWorkOnlyWhileConnected) {
 }
 
 TEST_F(Controller, FailedStatusQueryStopsGoingIdle) {
-    activate();
+    world.activate();
     world.client.failSlot("hostConnectionStatus", 5);
     world.fireIdleTimer();
     world.client.clearFailures();
@@ -257,35 +240,35 @@ TEST_F(Controller, FailedStatusQueryStopsGoingIdle) {
 }
 
 TEST_F(Controller, FailedClientListStopsGoingIdle) {
-    activate();
+    world.activate();
     world.client.failSlot("hostListClients", 5, 1);
     world.fireIdleTimer();
-    EXPECT_EQ(maskLogLines(world.takeCalls()),
-              joined(kSelfLeaves, {"hostConnectionStatus(1)", "hostListClients(1)",
-                                   "hostLog(\"plugin:# TS3 function return 5\", 1, \"\", 0)"}));
+    EXPECT_EQ(maskLogLines(world.takeCalls()), joined({kSelfLeaves,
+                                                       {"hostConnectionStatus(1)", "hostListClients(1)",
+                                                        "hostLog(\"plugin:# TS3 function return 5\", 1, \"\", 0)"}}));
     EXPECT_EQ(world.client.liveAllocations(), 0u);
 }
 
 TEST_F(Controller, FailedUnmuteAndPlacementAreLoggedAndTheWorkGoesOn) {
-    activate();
+    world.activate();
     world.addPeer(5);
     world.addPeer(9);
     world.takeCalls();
     world.client.failSlot("hostUnmuteClients", 6, 1);
     world.client.failSlot("hostSet3DPosition", 7, 1);
     world.fireIdleTimer();
-    EXPECT_EQ(maskLogLines(world.takeCalls()),
-              joined(kSelfLeaves, {
-                                      "hostConnectionStatus(1)",
-                                      "hostListClients(1)",
-                                      "hostUnmuteClients(1, [1, 5, 9])",
-                                      "hostLog(\"plugin:# TS3 function return 6\", 1, \"\", 0)",
-                                      "hostSet3DPosition(1, 1, (0, 0, 0))",
-                                      "hostLog(\"plugin:# TS3 function return 7\", 1, \"\", 0)",
-                                      "hostSet3DPosition(1, 5, (0, 0, 0))",
-                                      "hostSet3DPosition(1, 9, (0, 0, 0))",
-                                      "hostFree(clients)",
-                                  }));
+    EXPECT_EQ(maskLogLines(world.takeCalls()), joined({kSelfLeaves,
+                                                       {
+                                                           "hostConnectionStatus(1)",
+                                                           "hostListClients(1)",
+                                                           "hostUnmuteClients(1, [1, 5, 9])",
+                                                           "hostLog(\"plugin:# TS3 function return 6\", 1, \"\", 0)",
+                                                           "hostSet3DPosition(1, 1, (0, 0, 0))",
+                                                           "hostLog(\"plugin:# TS3 function return 7\", 1, \"\", 0)",
+                                                           "hostSet3DPosition(1, 5, (0, 0, 0))",
+                                                           "hostSet3DPosition(1, 9, (0, 0, 0))",
+                                                           "hostFree(clients)",
+                                                       }}));
     EXPECT_EQ(world.client.liveAllocations(), 0u);
 }
 
@@ -295,7 +278,7 @@ TEST_F(Controller, PluginDestroyedWhileDisconnectedReleasesSelfWithoutHostCalls)
             SCOPED_TRACE("status " + std::to_string(status) + ", transmit state " + std::to_string(transmitState));
             world.client.setStatus(1, 4);
             world.connectStatus(4);
-            activate(RecordFields{0, 0, 0, 0, 45, 32, 1, transmitState});
+            world.activate(RecordFields{0, 0, 0, 0, 45, 32, 1, transmitState});
             ASSERT_EQ(sim::audio().liveSounds(), 3) << "the beeps of both radios";
             ASSERT_EQ(sim::audio().liveDsps(), 2) << "the noise of both radios";
             world.client.setStatus(1, status);
@@ -313,16 +296,14 @@ TEST_F(Controller, PluginDestroyedWhileDisconnectedReleasesSelfWithoutHostCalls)
 }
 
 TEST_F(Controller, PluginDestroyedWhileConnectedGoesIdleFirst) {
-    activate();
+    world.activate();
     world.connectStatus(0, 2);  // another connection closed: ours is still up
     EXPECT_EQ(world.plugin(), nullptr);
-    EXPECT_EQ(world.takeCalls(), joined(joined({"hostConnectionStatus(1)"}, kSelfLeaves),
-                                        {"hostConnectionStatus(1)", "hostListClients(1)", "hostUnmuteClients(1, [1])",
-                                         "hostSet3DPosition(1, 1, (0, 0, 0))", "hostFree(clients)"}));
+    EXPECT_EQ(world.takeCalls(), joined({{"hostConnectionStatus(1)"}, kGoingIdleCalls}));
 }
 
 TEST_F(Controller, TalkOfPeersMutesStrangersAndDropsThoseWhoStop) {
-    activate();
+    world.activate();
     world.addPeer(5);
     world.peerCommand("5:KX::position{3;4;0;0}");
     world.takeCalls();
@@ -339,7 +320,7 @@ TEST_F(Controller, TalkOfPeersMutesStrangersAndDropsThoseWhoStop) {
 }
 
 TEST_F(Controller, OwnTalkIsBroadcastAndNeverMuted) {
-    activate(RecordFields{52.5f, -7.25f, 3, 0, 0, 0, 1, 0});
+    world.activate(RecordFields{52.5f, -7.25f, 3, 0, 0, 0, 1, 0});
     world.addPeer(5);
     world.peerCommand("5:KX::position{3;4;0;0}");
     world.takeCalls();
@@ -382,7 +363,7 @@ TEST_F(Controller, VoiceChannelGoesToTheRadioThatHearsTheSpeaker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        activate(RecordFields{0, 0, 0, 0, 45, 32, 1, 0});
+        world.activate(RecordFields{0, 0, 0, 0, 45, 32, 1, 0});
         world.addPeer(5);
         world.addPeer(6);
         world.peerCommand(c.command);

@@ -24,15 +24,6 @@ class EntryPoints : public ::testing::Test {
 protected:
     EntryPoints() { world.client.setPreprocessor("vad", "false"); }
 
-    // The first record: the controller leaves its idle state.
-    void activate(const RecordFields& fields = RecordFields{}) {
-        world.record(fields);
-        ASSERT_NE(world.plugin(), nullptr);
-        ASSERT_FALSE(world.plugin()->isIdle());
-        world.takeCalls();
-        world.client.clearSent();
-    }
-
     PluginWorld world;
 };
 
@@ -106,7 +97,7 @@ TEST_F(EntryPoints, Status0OfAnyConnectionDestroysThePlugin) {
 }
 
 TEST_F(EntryPoints, Status1To3ChangeNothing) {
-    activate();
+    world.activate();
     Plugin* plugin = world.plugin();
     for (int status : {1, 2, 3}) {
         SCOPED_TRACE(status);
@@ -192,7 +183,7 @@ TEST(EntryPointFilter, EventsOfOtherConnectionsOrWithoutPluginHaveNoEffect) {
 }
 
 TEST_F(EntryPoints, SwitchedConnectionIsServedFromThenOn) {
-    activate();
+    world.activate();
     ts3plugin_currentServerConnectionChanged(2);
     EXPECT_EQ(world.takeCalls(), Calls{});
     world.talk(9, true, 1);
@@ -203,7 +194,7 @@ TEST_F(EntryPoints, SwitchedConnectionIsServedFromThenOn) {
 }
 
 TEST_F(EntryPoints, TalkStatus1StartsAndEveryOtherStatusStops) {
-    activate();
+    world.activate();
     world.addPeer(5);
     for (int status : {0, 2, 3, -1, 100}) {
         SCOPED_TRACE(status);
@@ -228,7 +219,7 @@ TEST_F(EntryPoints, TalkStatus1StartsAndEveryOtherStatusStops) {
 // What reaches onPeerCommand shows in the host calls: a payload with a position places the
 // sender, one without drops (mutes) it; the sender's id names the client in both.
 TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
-    activate();
+    world.activate();
     for (ClientId peer : {12, 7, 2, 65535}) {
         world.addPeer(peer);
     }
@@ -278,7 +269,7 @@ TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
 }
 
 TEST_F(EntryPoints, OwnCommandsComingBackAreDropped) {
-    activate();
+    world.activate();
     world.addPeer(0);
     world.takeCalls();
     struct Case {
@@ -296,7 +287,7 @@ TEST_F(EntryPoints, OwnCommandsComingBackAreDropped) {
 }
 
 TEST_F(EntryPoints, SenderOutsideTheOwnChannelIsDroppedWithoutLog) {
-    activate();
+    world.activate();
     world.addPeer(5, world.lobby);
     world.takeCalls();
 
@@ -309,7 +300,7 @@ TEST_F(EntryPoints, SenderOutsideTheOwnChannelIsDroppedWithoutLog) {
 }
 
 TEST_F(EntryPoints, FailedOwnIdQueryIsLoggedAndTheCommandGoesOn) {
-    activate();
+    world.activate();
     world.addPeer(12);
     world.addPeer(0);  // the own id stays 0 after the failed query, and client 0 sits with us
     world.takeCalls();
@@ -322,23 +313,11 @@ TEST_F(EntryPoints, FailedOwnIdQueryIsLoggedAndTheCommandGoesOn) {
 }
 
 TEST_F(EntryPoints, ShutdownDestroysThePluginOnceAndReleasesTheCommandId) {
-    activate();
+    world.activate();
     ts3plugin_shutdown();
     EXPECT_EQ(world.plugin(), nullptr);
     // The controller asks for the status before it goes idle; the Self asks again.
-    EXPECT_EQ(world.takeCalls(), (Calls{
-                                     "hostConnectionStatus(1)",
-                                     "hostConnectionStatus(1)",
-                                     "hostOwnClientId(1)",
-                                     "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-                                     "hostOwnClientId(1)",
-                                     "hostMoveClient(1, 1, 1, \"\")",
-                                     "hostConnectionStatus(1)",
-                                     "hostListClients(1)",
-                                     "hostUnmuteClients(1, [1])",
-                                     "hostSet3DPosition(1, 1, (0, 0, 0))",
-                                     "hostFree(clients)",
-                                 }));
+    EXPECT_EQ(world.takeCalls(), joined({{"hostConnectionStatus(1)"}, kGoingIdleCalls}));
     EXPECT_EQ(sim::audio().liveSounds(), 0);
     EXPECT_EQ(sim::audio().liveDsps(), 0);
 

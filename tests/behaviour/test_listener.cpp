@@ -14,14 +14,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::vector<std::string> kPlacement = {"hostMuteClients(", "hostUnmuteClients(", "hostSet3DPosition("};
-
-// "[brix_ts3](<place>){<radios>}[/brix_ts3]": place is "x;y;z;heading", radios
-// "short;long;voice level;transmit state".
-QString gameRecord(const std::string& place, const std::string& radios = "45;32;1;0") {
-    return QString::fromStdString("[brix_ts3](" + place + "){" + radios + "}[/brix_ts3]");
-}
-
 // The game's channel holds the listener and the peers 5 to 7 once the first record moved it
 // there; "vad" is set, so the radios read it without a log line.
 class Listener : public PluginWorld {

@@ -17,14 +17,6 @@ namespace {
 using Calls = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 
-const std::vector<std::string> kPlacement = {"hostMuteClients(", "hostUnmuteClients(", "hostSet3DPosition("};
-
-// "[brix_ts3](<place>){<radios>}[/brix_ts3]": place is "x;y;z;heading", radios
-// "short;long;voice level;transmit state".
-QString gameRecord(const std::string& place, const std::string& radios) {
-    return QString::fromStdString("[brix_ts3](" + place + "){" + radios + "}[/brix_ts3]");
-}
-
 // The radios read "vad" without a log line.
 class PeerWorld : public PluginWorld {
 public:

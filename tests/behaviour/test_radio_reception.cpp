@@ -55,7 +55,7 @@ Calls radioView(PluginWorld& world) {
 
 // Where the client was told to place the peers' voices, and who was muted.
 Calls placements(PluginWorld& world) {
-    return callsWith(world.takeCalls(), {"hostMuteClients(", "hostUnmuteClients(", "hostSet3DPosition("});
+    return callsWith(world.takeCalls(), kPlacement);
 }
 
 // Game data flowing with both radios tuned, the given peers in the channel, and the timeline started.

@@ -260,8 +260,7 @@ TEST(RadioTuning, RetuningAKeyedRadioReleasesItOnceAndForgetsItsPeers) {
 
         // No radio hears the peer any more: its position places it in 3D again.
         world.peerCommand("5:KX::position{1000;0;0;0}");
-        EXPECT_EQ(callsWith(world.takeCalls(), {"hostMuteClients(", "hostUnmuteClients(", "hostSet3DPosition("}),
-                  Calls{"hostMuteClients(1, [5])"});
+        EXPECT_EQ(callsWith(world.takeCalls(), kPlacement), Calls{"hostMuteClients(1, [5])"});
     }
 }
 

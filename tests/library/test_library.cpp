@@ -83,16 +83,12 @@ void writeClipboard(const std::string& text) {
     QCoreApplication::processEvents();
 }
 
-// A controller destroyed while connected: its Self says goodbye and moves back to Lobby,
-// then every client's voice is restored.
-const Calls kTeardownCalls = {
-    "hostConnectionStatus(1)",   "hostConnectionStatus(1)",
-    "hostOwnClientId(1)",        "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-    "hostOwnClientId(1)",        "hostMoveClient(1, 1, 1, \"\")",
-    "hostConnectionStatus(1)",   "hostListClients(1)",
-    "hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 0, 0))",
-    "hostFree(clients)",
-};
+// A controller destroyed while connected asks for the status, then goes idle.
+const Calls kTeardownCalls = [] {
+    Calls calls = {"hostConnectionStatus(1)"};
+    calls.insert(calls.end(), kGoingIdleCalls.begin(), kGoingIdleCalls.end());
+    return calls;
+}();
 
 TEST(ShippedLibrary, ExportsExactlyTheFourteenEntryPoints) {
     std::vector<std::string> names;

@@ -2,7 +2,6 @@
 // bytes, numbers of hundreds of digits, values beyond the float and 32-bit ranges, voice levels
 // of 10 and more, ranges of 0, a thousand messages in one command, and senders that may not
 // speak. Each row gives the host calls the plugin makes for it.
-#include "plugin_invariants.h"
 #include "plugin_world.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +62,12 @@ std::vector<std::string> plainRecordApplied() {
             "hostSendCommand(1, cmd-17, \"1:KX::position{52.5;-7.25;3;1}\", 0, null)"};
 }
 
+// The same with x read as 0.
+std::vector<std::string> plainRecordWithXReadAsZero() {
+    return {"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (0, 4.6, -0.8))", "hostOwnClientId(1)",
+            "hostSendCommand(1, cmd-17, \"1:KX::position{0;-7.25;3;1}\", 0, null)"};
+}
+
 const std::vector<std::string> kIgnored = {"hostConnectionStatus(1)"};
 
 std::vector<InputCase> clipboardCases() {
@@ -84,19 +89,16 @@ std::vector<InputCase> clipboardCases() {
         // QRegExp's \d takes every decimal digit of Unicode; the number rules read only ASCII.
         {"DigitsOfAnotherScriptMatchButReadAsZero",
          QString::fromUtf8("[brix_ts3](\xd9\xa5\xd9\xa2.5;-7.25;3;0){1;2;1;0}[/brix_ts3]"),
-         {"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (0, 4.6, -0.8))", "hostOwnClientId(1)",
-          "hostSendCommand(1, cmd-17, \"1:KX::position{0;-7.25;3;1}\", 0, null)"}},
+         plainRecordWithXReadAsZero()},
         {"CoordinateOfHundredsOfDigits",
          QString::fromStdString(record(std::string(300, '9'), "-7.25", "3", "0", "1", "2", "1", "0")),
-         {"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (0, 4.6, -0.8))", "hostOwnClientId(1)",
-          "hostSendCommand(1, cmd-17, \"1:KX::position{0;-7.25;3;1}\", 0, null)"}},
+         plainRecordWithXReadAsZero()},
         {"FractionOfHundredsOfDigits",
          QString::fromStdString(record("52.5" + std::string(300, '0') + "1", "-7.25", "3", "0", "1", "2", "1", "0")),
          plainRecordApplied()},
         {"CoordinateBeyondTheFloatRange",
          QString::fromStdString(record(kBeyondFloat, "-7.25", "3", "0", "1", "2", "1", "0")),
-         {"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (0, 4.6, -0.8))", "hostOwnClientId(1)",
-          "hostSendCommand(1, cmd-17, \"1:KX::position{0;-7.25;3;1}\", 0, null)"}},
+         plainRecordWithXReadAsZero()},
         {"CoordinateAtTheFloatLimit",
          QString::fromStdString(record("-" + kFloatMax, "-7.25", "3", "0", "1", "2", "1", "0")),
          {"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (9.0742e+37, 4.6, -0.8))", "hostOwnClientId(1)",
@@ -168,22 +170,16 @@ void PrintTo(const CommandCase& c, std::ostream* out) {
 const std::vector<std::string> kAccepted = {"hostOwnClientId(1)", "hostChannelOfClient(1, 5)",
                                             "hostChannelOfClient(1, 1)"};
 
-std::vector<std::string> with(const std::vector<std::string>& head, const std::vector<std::string>& tail) {
-    std::vector<std::string> all = head;
-    all.insert(all.end(), tail.begin(), tail.end());
-    return all;
-}
-
 std::vector<std::string> placedNear() {
-    return with(kAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"});
+    return joined({kAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}});
 }
 
 std::vector<std::string> heardOnTheShortRadio() {
-    return with(placedNear(), {"hostUnmuteClients(1, [5])"});
+    return joined({placedNear(), {"hostUnmuteClients(1, [5])"}});
 }
 
 std::vector<std::string> dropped() {
-    return with(kAccepted, {"hostMuteClients(1, [5])"});
+    return joined({kAccepted, {"hostMuteClients(1, [5])"}});
 }
 
 const std::string kNear = "KX::position{10;0;0;2}";
@@ -205,19 +201,19 @@ std::vector<CommandCase> commandCases() {
          {"hostOwnClientId(1)", "hostChannelOfClient(1, 0)"}},
         {"SenderWithHundredsOfLeadingZeros", std::string(300, '0') + "5:" + kNear, placedNear()},
         {"CoordinateOfHundredsOfDigits", "5:KX::position{" + std::string(300, '9') + ";0;0;2}",
-         with(kAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (0, 0, 0))"})},
+         joined({kAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (0, 0, 0))"}})},
         {"CoordinateBeyondTheFloatRange", "5:KX::position{" + kBeyondFloat + ";0;0;2}",
-         with(kAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (0, 0, 0))"})},
+         joined({kAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (0, 0, 0))"}})},
         {"CoordinateAtTheFloatLimit", "5:KX::position{" + kFloatMax + ";0;0;2}",
-         with(kAccepted, {"hostMuteClients(1, [5])"})},
+         joined({kAccepted, {"hostMuteClients(1, [5])"}})},
         {"FrequencyBeyond32BitsReadsAsZero", "5:" + kNear + "|KX::startTransmit{4294967296,2000}",
          heardOnTheShortRadio()},
         {"RangeBeyond32BitsReadsAsZero", "5:" + kNear + "|KX::startTransmit{0,4294967296}",
-         with(placedNear(), {"hostMuteClients(1, [5])"})},
+         joined({placedNear(), {"hostMuteClients(1, [5])"}})},
         {"RangeOfZeroIsOutOfReach", "5:" + kNear + "|KX::startTransmit{0,0}",
-         with(placedNear(), {"hostMuteClients(1, [5])"})},
+         joined({placedNear(), {"hostMuteClients(1, [5])"}})},
         {"FrequencyReportWithRangeOfZero", "5:" + kNear + "|KX::freq{0,0}",
-         with(placedNear(), {"hostMuteClients(1, [5])"})},
+         joined({placedNear(), {"hostMuteClients(1, [5])"}})},
         {"VoiceLevelOfTen", "5:KX::position{10;0;0;10}|KX::startTransmit{0,2000}", dropped()},
         {"AThousandStartMessages", "5:" + kNear + repeated("|KX::startTransmit{0,2000}", 999), heardOnTheShortRadio()},
         {"AThousandPositions", "5:" + kNear + repeated("|KX::position{400;0;0;2}", 999), placedNear()},

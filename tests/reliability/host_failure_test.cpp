@@ -1,6 +1,7 @@
 // Every slot the plugin calls, made to fail in turn at the call in question: the failure is
 // logged with the line of that call, the work goes on as designed, and nothing crashes or
 // leaks (PluginWorld checks the client's memory and the audio ledger at shutdown).
+#include "first_record_calls.h"
 #include "interposed_host.h"
 #include "plugin_world.h"
 #include "source_lines.h"
@@ -42,14 +43,6 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
 // Listener at the origin facing heading 0, short radio on 1, long radio on 2, voice level 0.
 RecordFields quiet(int key = 0) {
     return RecordFields{0, 0, 0, 0, 1, 2, 0, key};
@@ -85,20 +78,6 @@ void twoPeersNear(PluginWorld& w) {
     w.peerCommand("6:KX::position{0;10;0;2}");
 }
 
-const std::vector<std::string> kSecondRadioAndMove = {
-    "hostPlaybackSystem(1)",
-    "hostGetPreprocessorValue(1, vad)",
-    "hostFree(text)",
-    "hostChannelIdByPath(1, [PvP_VYN, RT])",
-    "hostOwnClientId(1)",
-    "hostChannelOfClient(1, 1)",
-    "hostMoveClient(1, 1, 2, \"7086\")",
-};
-const std::vector<std::string> kFirstRecord = join({
-    {"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)"},
-    kSecondRadioAndMove,
-    {"hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
-});
 const std::vector<std::string> kLeaving = {
     "hostConnectionStatus(1)",
     "hostOwnClientId(1)",
@@ -115,6 +94,13 @@ const std::vector<std::string> kVoicesRestored = {
     "hostSet3DPosition(1, 6, (0, 0, 0))",
     "hostFree(clients)",
 };
+// Keying the short-range radio with push-to-talk, and releasing it.
+const std::vector<std::string> kKeyingCalls = {
+    "hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 0)", "hostFlushSelf(1)", "hostOwnClientId(1)",
+    "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::startTransmit{1,2000}|KX::freq{1,2000}\", 0, null)"};
+const std::vector<std::string> kReleaseCalls = {
+    "hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)", "hostOwnClientId(1)",
+    "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::stopTransmit{}\", 0, null)"};
 const std::vector<std::string> kPeerAccepted = {"hostOwnClientId(1)", "hostChannelOfClient(1, 5)",
                                                 "hostChannelOfClient(1, 1)"};
 
@@ -184,35 +170,35 @@ const std::vector<FailureCase> kCases = {
      2,
      goIdle,
      {{"plugin", "!checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status)"}},
-     join({kLeaving, {"hostConnectionStatus(1)"}})},
+     joined({kLeaving, {"hostConnectionStatus(1)"}})},
     {"GoingIdleClientList",
      active,
      "hostListClients",
      1,
      goIdle,
      {{"plugin", "hostFunctions.hostListClients(currentConnection, &clients)"}},
-     join({kLeaving, {"hostConnectionStatus(1)", "hostListClients(1)"}})},
+     joined({kLeaving, {"hostConnectionStatus(1)", "hostListClients(1)"}})},
     {"GoingIdleUnmute",
      active,
      "hostUnmuteClients",
      1,
      goIdle,
      {{"plugin", "hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr)"}},
-     join({kLeaving, kVoicesRestored})},
+     joined({kLeaving, kVoicesRestored})},
     {"GoingIdleCentre",
      active,
      "hostSet3DPosition",
      2,
      goIdle,
      {{"plugin", "hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr)"}},
-     join({kLeaving, kVoicesRestored})},
+     joined({kLeaving, kVoicesRestored})},
     {"GoingIdleFreeIsNotExamined",
      active,
      "hostFree",
      1,
      goIdle,
      {},
-     join({kLeaving, kVoicesRestored}),
+     joined({kLeaving, kVoicesRestored}),
      [](PluginWorld& w) {
          EXPECT_EQ(w.client.liveAllocations(), 1u) << "the list the client refused to free";
          EXPECT_EQ(sim::audio().liveSounds(w.audioSystem), 0);
@@ -259,10 +245,10 @@ const std::vector<FailureCase> kCases = {
      1,
      firstRecord,
      {},
-     join({{"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
-            "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
-            "hostChannelIdByPath(1, [PvP_VYN, RT])"},
-           {"hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}}),
+     joined({{"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
+              "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
+              "hostChannelIdByPath(1, [PvP_VYN, RT])"},
+             {"hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}}),
      [](PluginWorld& w) { EXPECT_TRUE(movesWhenGoingIdle(w).empty()); }},
     {"MoveOwnId",
      peersInTheGame,
@@ -283,7 +269,7 @@ const std::vector<FailureCase> kCases = {
      1,
      firstRecord,
      {{"self", "hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel)"}},
-     kFirstRecord,
+     kFirstRecordCalls,
      [](PluginWorld& w) { EXPECT_TRUE(movesWhenGoingIdle(w).empty()) << "no home channel to go back to"; }},
     {"MoveIntoTheGame",
      peersInTheGame,
@@ -291,7 +277,7 @@ const std::vector<FailureCase> kCases = {
      1,
      firstRecord,
      {{"self", "hostFunctions.hostMoveClient(currentConnection, own, gameChannel"}},
-     kFirstRecord,
+     kFirstRecordCalls,
      [](PluginWorld& w) {
          EXPECT_EQ(movesWhenGoingIdle(w), std::vector<std::string>{"hostMoveClient(1, 1, 1, \"\")"});
      }},
@@ -301,14 +287,14 @@ const std::vector<FailureCase> kCases = {
      1,
      goIdle,
      {{"self", "hostFunctions.hostConnectionStatus(currentConnection, &status)"}},
-     join({{"hostConnectionStatus(1)"}, kVoicesRestored})},
+     joined({{"hostConnectionStatus(1)"}, kVoicesRestored})},
     {"LeavingOwnIdForTheStopMessage",
      active,
      "hostOwnClientId",
      1,
      goIdle,
      {{"self", "checkHost(hostFunctions.hostOwnClientId(currentConnection, &own)"}},
-     join(
+     joined(
          {{"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"0:KX::stopTalk{}\", 0, null)",
            "hostOwnClientId(1)", "hostMoveClient(1, 1, 1, \"\")"},
           kVoicesRestored})},
@@ -319,7 +305,7 @@ const std::vector<FailureCase> kCases = {
      goIdle,
      {{"self", "checkHost(hostFunctions.hostOwnClientId(currentConnection, &own)"},
       {"self", "hostFunctions.hostMoveClient(currentConnection, own, homeChannel", kNoSuchClient}},
-     join(
+     joined(
          {{"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
            "hostOwnClientId(1)", "hostMoveClient(1, 0, 1, \"\")"},
           kVoicesRestored})},
@@ -329,7 +315,7 @@ const std::vector<FailureCase> kCases = {
      1,
      goIdle,
      {{"self", "hostFunctions.hostMoveClient(currentConnection, own, homeChannel"}},
-     join({kLeaving, kVoicesRestored}),
+     joined({kLeaving, kVoicesRestored}),
      [](PluginWorld& w) { EXPECT_EQ(w.client.channelOf(1), w.gameChannel); }},
 
     // The local player: placing peers.
@@ -349,21 +335,21 @@ const std::vector<FailureCase> kCases = {
      1,
      peerNear,
      {{"self", "hostFunctions.hostUnmuteClients(currentConnection, list, nullptr)"}},
-     join({kPeerAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}})},
+     joined({kPeerAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}})},
     {"PeerInEarshotPlace",
      active,
      "hostSet3DPosition",
      1,
      peerNear,
      {{"self", "hostFunctions.hostSet3DPosition(currentConnection, client, &v, nullptr)"}},
-     join({kPeerAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}})},
+     joined({kPeerAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}})},
     {"PeerOutOfEarshotMute",
      active,
      "hostMuteClients",
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{400;0;0;2}"); },
      {{"self", "hostFunctions.hostMuteClients(currentConnection, list, nullptr)", kCode, 1}},
-     join({kPeerAccepted, {"hostMuteClients(1, [5])"}})},
+     joined({kPeerAccepted, {"hostMuteClients(1, [5])"}})},
     {"RadioPeerCentred",
      [](PluginWorld& w) {
          active(w);
@@ -373,7 +359,7 @@ const std::vector<FailureCase> kCases = {
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{20;0;0;2}"); },
      {{"self", "hostFunctions.hostSet3DPosition(currentConnection, client, &centre, nullptr)"}},
-     join({kPeerAccepted, {"hostSet3DPosition(1, 5, (0, 0, 0))"}})},
+     joined({kPeerAccepted, {"hostSet3DPosition(1, 5, (0, 0, 0))"}})},
     {"DropPeerMute",
      [](PluginWorld& w) {
          active(w);
@@ -383,7 +369,7 @@ const std::vector<FailureCase> kCases = {
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::stopTalk{}"); },
      {{"self", "hostFunctions.hostMuteClients(currentConnection, list, nullptr)", kCode, 2}},
-     join({kPeerAccepted, {"hostMuteClients(1, [5])"}}),
+     joined({kPeerAccepted, {"hostMuteClients(1, [5])"}}),
      [](PluginWorld& w) {
          w.takeCalls();
          w.talk(5, true);
@@ -405,7 +391,7 @@ const std::vector<FailureCase> kCases = {
      1,
      firstRecord,
      {{"radio", "hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem)"}},
-     kFirstRecord,
+     kFirstRecordCalls,
      [](PluginWorld& w) {
          EXPECT_EQ(sim::audio().liveSounds(w.audioSystem), 2) << "the long-range radio's beeps only";
          w.peerCommand("5:KX::position{10;0;0;2}|KX::startTransmit{1,2000}");
@@ -418,9 +404,11 @@ const std::vector<FailureCase> kCases = {
      1,
      firstRecord,
      {{"radio", "hostFunctions.hostGetPreprocessorValue(currentConnection, \"vad\", &vad)"}},
-     join({{"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)"},
-           kSecondRadioAndMove,
-           {"hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}})},
+     // The first radio's failed read leaves no text to free.
+     {"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostPlaybackSystem(1)",
+      "hostGetPreprocessorValue(1, vad)", "hostFree(text)", "hostChannelIdByPath(1, [PvP_VYN, RT])",
+      "hostOwnClientId(1)", "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")", "hostOwnClientId(1)",
+      "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}},
     {"KeyingVoiceActivationOff",
      [](PluginWorld& w) {
          w.client.setPreprocessor("vad", "true");
@@ -440,34 +428,28 @@ const std::vector<FailureCase> kCases = {
      1,
      [](PluginWorld& w) { w.record(quiet(1)); },
      {{"radio", "hostSetSelfInt(currentConnection, kInputDeactivated, 0)"}},
-     {"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 0)", "hostFlushSelf(1)", "hostOwnClientId(1)",
-      "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::startTransmit{1,2000}|KX::freq{1,2000}\", 0, "
-      "null)"}},
+     kKeyingCalls},
     {"KeyingFlush",
      active,
      "hostFlushSelf",
      1,
      [](PluginWorld& w) { w.record(quiet(1)); },
      {{"radio", "hostFunctions.hostFlushSelf(currentConnection)", kCode, 1}},
-     {"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 0)", "hostFlushSelf(1)", "hostOwnClientId(1)",
-      "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::startTransmit{1,2000}|KX::freq{1,2000}\", 0, "
-      "null)"}},
+     kKeyingCalls},
     {"ReleaseInput",
      keyed,
      "hostSetSelfInt",
      1,
      [](PluginWorld& w) { w.record(quiet(0)); },
      {{"radio", "hostSetSelfInt(currentConnection, kInputDeactivated, 1)"}},
-     {"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)", "hostOwnClientId(1)",
-      "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::stopTransmit{}\", 0, null)"}},
+     kReleaseCalls},
     {"ReleaseFlush",
      keyed,
      "hostFlushSelf",
      1,
      [](PluginWorld& w) { w.record(quiet(0)); },
      {{"radio", "hostFunctions.hostFlushSelf(currentConnection)", kCode, 2}},
-     {"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)", "hostOwnClientId(1)",
-      "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::stopTransmit{}\", 0, null)"}},
+     kReleaseCalls},
     {"ReleaseVoiceActivationOn",
      voiceActivationKeyed,
      "hostSetPreprocessorValue",
@@ -482,18 +464,18 @@ const std::vector<FailureCase> kCases = {
      1,
      goIdle,
      {{"radio", "hostSetSelfInt(currentConnection, kInputDeactivated, 1)"}},
-     join({{"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)", "hostOwnClientId(1)",
-            "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)", "hostOwnClientId(1)",
-            "hostMoveClient(1, 1, 1, \"\")"},
-           kVoicesRestored})},
+     joined({{"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)", "hostOwnClientId(1)",
+              "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)", "hostOwnClientId(1)",
+              "hostMoveClient(1, 1, 1, \"\")"},
+             kVoicesRestored})},
     {"HeardPeerUnmute",
      active,
      "hostUnmuteClients",
      2,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{10;0;0;2}|KX::startTransmit{1,2000}"); },
      {{"radio", "hostFunctions.hostUnmuteClients(currentConnection, audible.data(), nullptr)"}},
-     join({kPeerAccepted,
-           {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))", "hostUnmuteClients(1, [5])"}}),
+     joined({kPeerAccepted,
+             {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))", "hostUnmuteClients(1, [5])"}}),
      [](PluginWorld& w) {
          EXPECT_EQ(sim::audio().noiseChannels(w.audioSystem).size(), 1u) << "the hiss still starts";
      }},
@@ -503,7 +485,7 @@ const std::vector<FailureCase> kCases = {
      2,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{3000;0;0;2}|KX::startTransmit{1,2000}"); },
      {{"radio", "hostFunctions.hostMuteClients(currentConnection, silent.data(), nullptr)"}},
-     join({kPeerAccepted, {"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"}})},
+     joined({kPeerAccepted, {"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"}})},
 
     // hostSendCommand reports no result, so it has no failure to show.
 

@@ -31,11 +31,7 @@ int rounds() {
 
 // Sounds and hiss started since the last check, so that the figures show the radios at work.
 size_t countedPlays() {
-    size_t count = 0;
-    for (const std::string& call : sim::audio().calls()) {
-        count += call.find(".playSound(") != std::string::npos || call.find(".playDSP(") != std::string::npos ? 1 : 0;
-    }
-    return count;
+    return callsWith(sim::audio().calls(), {".playSound(", ".playDSP("}).size();
 }
 
 void expectInvariants(PluginWorld& world, const char* when) {

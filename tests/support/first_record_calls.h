@@ -1,7 +1,8 @@
 #pragma once
 // What the voice client sees on the first game record in the standard test world: the radios
 // ask for the audio system and "vad", the user is moved from Lobby (1) into PvP_VYN/RT (2),
-// and the local player announces that it does not talk.
+// and the local player announces that it does not talk. Then what it sees when that
+// controller goes idle while connected.
 
 #include <string>
 #include <vector>
@@ -20,4 +21,18 @@ inline const std::vector<std::string> kFirstRecordCalls = {
     "hostMoveClient(1, 1, 2, \"7086\")",
     "hostOwnClientId(1)",
     "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
+};
+
+// The Self says goodbye and moves back to Lobby, then the one client's voice is restored.
+inline const std::vector<std::string> kGoingIdleCalls = {
+    "hostConnectionStatus(1)",
+    "hostOwnClientId(1)",
+    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
+    "hostOwnClientId(1)",
+    "hostMoveClient(1, 1, 1, \"\")",
+    "hostConnectionStatus(1)",
+    "hostListClients(1)",
+    "hostUnmuteClients(1, [1])",
+    "hostSet3DPosition(1, 1, (0, 0, 0))",
+    "hostFree(clients)",
 };

@@ -63,6 +63,18 @@ std::string recordText(const RecordFields& f) {
     return text;
 }
 
+QString gameRecord(const std::string& place, const std::string& radios) {
+    return QString::fromStdString("[brix_ts3](" + place + "){" + radios + "}[/brix_ts3]");
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 std::vector<std::string> maskLogLines(std::vector<std::string> calls) {
     static const QRegularExpression line(QStringLiteral("^(hostLog\\(\"[a-z0-9_]+):[0-9]+ "));
     for (std::string& call : calls) {
@@ -125,6 +137,15 @@ void PluginWorld::writeClipboard(const QString& text) {
 
 void PluginWorld::record(const RecordFields& fields) {
     writeClipboard(QString::fromStdString(recordText(fields)));
+}
+
+void PluginWorld::activate(const RecordFields& fields) {
+    record(fields);
+    ASSERT_NE(plugin(), nullptr);
+    ASSERT_FALSE(plugin()->isIdle());
+    takeCalls();
+    takeAudioCalls();
+    client.clearSent();
 }
 
 void PluginWorld::peerCommand(const std::string& text, ConnectionId connection) {

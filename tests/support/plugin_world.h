@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ struct RecordFields {
 
 // "[brix_ts3](x;y;z;h){s;l;v;t}[/brix_ts3]", numbers as "%g" writes them.
 std::string recordText(const RecordFields& fields);
+
+// "[brix_ts3](<place>){<radios>}[/brix_ts3]": place is "x;y;z;heading", radios
+// "short;long;voice level;transmit state".
+QString gameRecord(const std::string& place, const std::string& radios = "45;32;1;0");
+
+// The fragments of the calls that mute, unmute and place voices, for callsWith.
+inline const std::vector<std::string> kPlacement = {"hostMuteClients(", "hostUnmuteClients(", "hostSet3DPosition("};
+
+// The parts one after the other.
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts);
 
 // The calls that contain one of the fragments ("hostMuteClients(", ".setVolume("), in order.
 std::vector<std::string> callsWith(const std::vector<std::string>& calls, const std::vector<std::string>& fragments);
@@ -55,6 +66,8 @@ public:
 
     void writeClipboard(const QString& text);  // through the real application clipboard
     void record(const RecordFields& fields);
+    // The first record: the controller leaves its idle state; its calls and commands are taken.
+    void activate(const RecordFields& fields = RecordFields{});
     void peerCommand(const std::string& text, ConnectionId connection = kConnection);
     void talk(ClientId client, bool talking, ConnectionId connection = kConnection);
     void voiceChannelCreated(ClientId client, FMOD::Channel* channel, ConnectionId connection = kConnection);
