@@ -24,14 +24,7 @@ const Calls kMoveIn = callsWith(kFirstRecordCalls, kChannelWork);
 
 // The idle timer's: the stop message, the move back to Lobby (1), and the status query of
 // restoring the voices.
-const Calls kMoveOut = {
-    "hostConnectionStatus(1)",
-    "hostOwnClientId(1)",
-    "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
-    "hostOwnClientId(1)",
-    "hostMoveClient(1, 1, 1, \"\")",
-    "hostConnectionStatus(1)",
-};
+const Calls kMoveOut = callsWith(kGoingIdleCalls, kChannelWork);
 
 const QString kRecord = "[brix_ts3](52.5;-7.25;3;270){45;32;1;0}[/brix_ts3]";
 
