@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# valdra-record check from the command line: its exit status and the lines it prints.
+#   check_test.sh VALDRA_RECORD
+set -uo pipefail
+tool=$1
+failed=0
+record='[brix_ts3](52.5;-7.25;3;270){45;32;1;2}[/brix_ts3]'
+
+# expect STATUS PATTERN COMMAND...: the command exits with STATUS and prints a line matching PATTERN.
+expect() {
+  local status=$1 pattern=$2 output actual=0
+  shift 2
+  output=$("$@" 2>&1) || actual=$?
+  if [ "$actual" != "$status" ] || ! grep -qE -- "$pattern" <<<"$output"; then
+    echo "FAIL: $* -> exit $actual, expected $status and /$pattern/; printed:" >&2
+    echo "$output" >&2
+    failed=1
+  fi
+}
+
+expect 0 '^record at character 0: \[brix_ts3\]' "$tool" check "$record"
+expect 0 '^position  x 52\.5, y -7\.25, z 3 ' "$tool" check "$record"
+expect 0 '^voice     level 1: the others hear this player up to 164 units away$' "$tool" check "$record"
+expect 0 '^key       2: the long-range radio is keyed on frequency 32' "$tool" check "$record"
+expect 0 '^short     frequency 45 on the short-range radio \(reach 2000 units\)$' "$tool" check "$record"
+expect 0 '^heading   270 degrees' bash -c "echo 'game: $record' | '$tool' check -"
+expect 0 '^record at character 6:' bash -c "echo 'game: $record' | '$tool' check"
+expect 0 'passed over: at field y found "1,5"' "$tool" check "[brix_ts3](1;1,5;0;0){1;1;1;1}[/brix_ts3]$record"
+expect 1 '^no record: the first candidate, at character 2, fails at field y: found "-7,25", expected an optional "-", digits, then optionally "\." and digits, then ";"$' \
+  "$tool" check "x [brix_ts3](52.5;-7,25;3;270){45;32;1;2}[/brix_ts3]"
+expect 1 '^  read before it: x 52\.5$' "$tool" check "x [brix_ts3](52.5;-7,25;3;270){45;32;1;2}[/brix_ts3]"
+expect 1 'fails at field key: found nothing' "$tool" check "[brix_ts3](1;2;3;4){5;6;7;}[/brix_ts3]"
+expect 1 '^no record: the text has no opening tag "\[brix_ts3\]" \(at character 0 it is written "\[Brix_TS3\]"' \
+  "$tool" check "[Brix_TS3](1;2;3;4){5;6;7;8}[/brix_ts3]"
+expect 1 '^no record: the text has no opening tag "\[brix_ts3\]"$' "$tool" check ""
+expect 2 '^usage: valdra-record check' "$tool" check one two
+expect 2 '^valdra-record: unknown command' "$tool" chekc "$record"
+expect 2 '^usage:' "$tool"
+expect 3 'no X display' env -u DISPLAY "$tool" check --clipboard
+exit $failed
