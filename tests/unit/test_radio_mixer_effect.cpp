@@ -110,12 +110,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, VoiceEffectLoud,
                                            LoudCase{"sine_1kHz", sine(1000, 1.0, kRate)}),
                          [](const ::testing::TestParamInfo<LoudCase>& info) { return std::string(info.param.name); });
 
+int largestDifference(const std::vector<short>& a, const std::vector<short>& b) {
+    int most = a.size() == b.size() ? 0 : 65536;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        most = std::max(most, std::abs(a[i] - b[i]));
+    }
+    return most;
+}
+
 // A voice arrives in blocks of any size; cut anywhere, it sounds the same as in one piece.
+// Cuts that are not a multiple of four change which samples are computed four at a time,
+// and so the rounding, which the high-pass's long memory carries on: by a few steps of a
+// sample at most (-78 dBFS), where memory lost at a cut would show as hundreds.
 TEST(VoiceEffect, CarriesItsMemoryFromBlockToBlock) {
     const std::vector<short> in = randomSamples(4800, 3);
     const std::vector<short> whole = affected(in);
     for (const std::vector<int>& cuts : {std::vector<int>(10, 480), std::vector<int>{1, 479, 480, 3840},
-                                         std::vector<int>{4799, 1}, std::vector<int>{0, 2400, 0, 2400}}) {
+                                         std::vector<int>{4799, 1}, std::vector<int>{0, 2400, 0, 2400},
+                                         std::vector<int>{3, 5, 7, 4785}}) {
         VoiceEffect effect;
         VoiceEffect::State state;
         std::vector<short> pieces = in;
@@ -125,7 +137,7 @@ TEST(VoiceEffect, CarriesItsMemoryFromBlockToBlock) {
             at += length;
         }
         ASSERT_EQ(at, 4800);
-        EXPECT_EQ(pieces, whole) << "cut into " << cuts.size() << " pieces";
+        EXPECT_LE(largestDifference(pieces, whole), 4) << "cut into " << cuts.size() << " pieces";
     }
 }
 

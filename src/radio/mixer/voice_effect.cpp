@@ -1,6 +1,7 @@
 #include "radio/mixer/voice_effect.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -18,7 +19,8 @@ float flushed(float value) {
 
 }  // namespace
 
-VoiceEffect::VoiceEffect() : hp(highPass(kLowCut)), lp(lowPass(kHighCut)) {}
+VoiceEffect::VoiceEffect()
+    : hp(highPass(kLowCut)), lp(lowPass(kHighCut)), hp4(overFour(hp)), lp4(overFour(lp)) {}
 
 // The usual bilinear-transform designs of a second-order high-pass and low-pass.
 VoiceEffect::Section VoiceEffect::highPass(double corner) {
@@ -41,6 +43,33 @@ VoiceEffect::Section VoiceEffect::lowPass(double corner) {
             static_cast<float>((1.0 - alpha) / a0)};
 }
 
+// Each column by running the section's recurrence over four samples from one unit of that
+// input or memory, everything else zero.
+VoiceEffect::Section4 VoiceEffect::overFour(const Section& c) {
+    const auto outputs = [&c](const double (&x)[4], double x1, double x2, double y1, double y2) {
+        Float4 y;
+        for (int n = 0; n < 4; ++n) {
+            const double out = c.b0 * x[n] + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+            x2 = x1, x1 = x[n];
+            y2 = y1, y1 = out;
+            y[n] = static_cast<float>(out);
+        }
+        return y;
+    };
+    Section4 block;
+    for (int k = 0; k < 4; ++k) {
+        double unit[4] = {0, 0, 0, 0};
+        unit[k] = 1;
+        block.input[k] = outputs(unit, 0, 0, 0, 0);
+    }
+    const double none[4] = {0, 0, 0, 0};
+    block.in1 = outputs(none, 1, 0, 0, 0);
+    block.in2 = outputs(none, 0, 1, 0, 0);
+    block.out1 = outputs(none, 0, 0, 1, 0);
+    block.out2 = outputs(none, 0, 0, 0, 1);
+    return block;
+}
+
 void VoiceEffect::flushDenormals(State& s) {
     s.h1 = flushed(s.h1), s.h2 = flushed(s.h2);
     s.l1 = flushed(s.l1), s.l2 = flushed(s.l2);
@@ -50,27 +79,53 @@ void VoiceEffect::process(State& state, short* samples, int frames, int channels
     if (samples == nullptr || frames <= 0 || channels <= 0) {
         return;
     }
-    // A local copy keeps the memory in registers through the loop.
-    State s = state;
-    if (channels == 1) {
-        for (int i = 0; i < frames; ++i) {
-            // The clip keeps the result within half of full scale: the conversion cannot overflow.
-            samples[i] = static_cast<short>(step(s, samples[i]));
+    state = channels == 1 ? processMono(state, samples, frames) : processMixedDown(state, samples, frames, channels);
+    flushDenormals(state);
+}
+
+// The memory travels by value, so that it stays in registers through the loop. The clip keeps
+// every result within half of full scale: no conversion below can overflow.
+VoiceEffect::State VoiceEffect::processMono(State s, short* samples, int frames) const {
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        Short4 at;
+        std::memcpy(&at, samples + i, sizeof at);
+        const Float4 in = __builtin_convertvector(__builtin_convertvector(at, Int4), Float4);
+        at = __builtin_convertvector(__builtin_convertvector(step4(s, in), Int4), Short4);
+        std::memcpy(samples + i, &at, sizeof at);
+    }
+    for (; i < frames; ++i) {
+        samples[i] = static_cast<short>(step(s, samples[i]));
+    }
+    return s;
+}
+
+VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int frames, int channels) const {
+    const float share = 1.0f / static_cast<float>(channels);
+    const auto average = [&](int frame) {
+        const short* at = samples + samplesIn(frame, channels);
+        long long sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            sum += at[c];
         }
-    } else {
-        const float share = 1.0f / static_cast<float>(channels);
-        for (int f = 0; f < frames; ++f) {
-            short* frame = samples + samplesIn(f, channels);
-            long long sum = 0;
-            for (int c = 0; c < channels; ++c) {
-                sum += frame[c];
-            }
-            const short out = static_cast<short>(step(s, static_cast<float>(sum) * share));
-            for (int c = 0; c < channels; ++c) {
-                frame[c] = out;
-            }
+        return static_cast<float>(sum) * share;
+    };
+    const auto write = [&](int frame, int value) {
+        short* at = samples + samplesIn(frame, channels);
+        for (int c = 0; c < channels; ++c) {
+            at[c] = static_cast<short>(value);
+        }
+    };
+    int f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        const Float4 in = {average(f), average(f + 1), average(f + 2), average(f + 3)};
+        const Int4 out = __builtin_convertvector(step4(s, in), Int4);
+        for (int k = 0; k < 4; ++k) {
+            write(f + k, out[k]);
         }
     }
-    flushDenormals(s);
-    state = s;
+    for (; f < frames; ++f) {
+        write(f, static_cast<int>(step(s, average(f))));
+    }
+    return s;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// The least the radios' audio can cost: the filters, clip, noise and saturating add of the
+// mixer, in plain loops over float buffers: no connection or published state to read, no
+// speaker to look up, no conversion from or to 16-bit samples.
+
+#include "radio/mixer/hiss_generator.h"
+#include "radio/mixer/voice_effect.h"
+
+namespace bench {
+
+// One speaker's mono voice, in place.
+void floorVoice(const VoiceEffect& effect, VoiceEffect::State& state, float* samples, int frames);
+// One radio's hiss, or two radios' at once, added to every channel and held within the sample limits.
+void floorHiss(HissGenerator& generator, float amplitude, float* samples, int frames, int channels);
+void floorTwoHisses(HissGenerator& first, float firstAmplitude, HissGenerator& second, float secondAmplitude,
+                    float* samples, int frames, int channels);
+
+}  // namespace bench
