@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config       # the build
+  cmake g++ gcc make pkg-config   # the build (gcc: the C record formatter in tools/record)
   qtbase5-dev qtbase5-dev-tools   # Qt 5 Core and Gui: the plugin's toolkit, moc and rcc
   libgtest-dev libgmock-dev       # unit and behaviour tests
   libbenchmark-dev                # the benchmark suite
