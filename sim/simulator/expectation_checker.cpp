@@ -77,6 +77,8 @@ QString ExpectationChecker::expected(const Check& check) const {
         }
         case CheckKind::DoesNotHear:
             return QString("%1 does not hear %2").arg(listener, other);
+        case CheckKind::Gone:
+            return QString("%1's plugin no longer knows %2").arg(listener, other);
         case CheckKind::Microphone:
             return QString("%1's microphone is %2").arg(listener, microphoneName(check.text));
         case CheckKind::Beep:
@@ -125,7 +127,9 @@ CheckOutcome ExpectationChecker::judge(const Check& check, const QJsonObject& sn
         case CheckKind::Hears3d:
         case CheckKind::HearsRadio:
         case CheckKind::DoesNotHear:
-            return judgeHearing(check, snapshot["voices"].toObject());
+            return judgeHearing(check, snapshot);
+        case CheckKind::Gone:
+            return judgeGone(check, snapshot);
         case CheckKind::Microphone: {
             const QString state = snapshot["microphone"].toString();
             return CheckOutcome{state == check.text, expected(check),
@@ -147,7 +151,8 @@ CheckOutcome ExpectationChecker::judge(const Check& check, const QJsonObject& sn
     return CheckOutcome{};
 }
 
-QString ExpectationChecker::voiceFound(int listener, int speaker, const QJsonObject& voice) const {
+QString ExpectationChecker::voiceFound(int listener, int speaker, const QJsonObject& voice,
+                                       const QJsonObject& snapshot) const {
     const QString heard = nameOf(listener);
     const QString name = nameOf(speaker);
     const QString kind = voice["kind"].toString();
@@ -164,15 +169,48 @@ QString ExpectationChecker::voiceFound(int listener, int speaker, const QJsonObj
         return QString("%1 hears %2 in 3D at %3").arg(heard, name, foundPoint(voice["position"].toArray()));
     }
     QString text = QString("%1 hears %2 over %3").arg(heard, name, radioName(voice["radio"].toString()));
-    text += voice["signal"].isDouble() ? ", volume " + numberText(voice["signal"].toDouble(), 3)
-                                       : ", no hiss to tell the volume";
+    if (voice["ownSignal"].isDouble()) {
+        text += ", volume " + numberText(voice["ownSignal"].toDouble(), 3);
+    } else {
+        text += ", no announced signal";
+    }
+    const QJsonValue strongest = snapshot["announced"].toObject()[voice["radio"].toString()];
+    if (voice["signal"].isDouble()) {
+        const bool own = voice["ownSignal"].isDouble() && strongest.isDouble() &&
+                         near(voice["ownSignal"].toDouble(), strongest.toDouble(), kCentreTolerance);
+        if (!own || !near(voice["signal"].toDouble(), voice["ownSignal"].toDouble(), kCentreTolerance)) {
+            text += " (the hiss tells a strongest signal of " + numberText(voice["signal"].toDouble(), 3) + ")";
+        }
+    } else {
+        text += " (no hiss)";
+    }
     return text + (voice["distorted"].toBool() ? ", distorted" : ", not distorted");
 }
 
-CheckOutcome ExpectationChecker::judgeHearing(const Check& check, const QJsonObject& voices) const {
-    const QJsonObject voice = voiceOf(voices, check.other);
+// The speaker's own signal is what it announced against the distance; the hiss, which
+// follows the strongest signal on the radio, must agree: equal when this speaker is the
+// strongest, at least as strong otherwise.
+bool ExpectationChecker::radioVolumeMatches(const Check& check, const QJsonObject& voice,
+                                            const QJsonObject& snapshot) const {
+    if (!check.value) {
+        return true;
+    }
+    const double allowed = tolerance(check, kVolumeTolerance);
+    if (!voice["ownSignal"].isDouble() || !voice["signal"].isDouble()) {
+        return false;
+    }
+    const double own = voice["ownSignal"].toDouble();
+    const double fromHiss = voice["signal"].toDouble();
+    const QJsonValue strongest = snapshot["announced"].toObject()[voice["radio"].toString()];
+    const bool isStrongest = strongest.isDouble() && near(own, strongest.toDouble(), kCentreTolerance);
+    const bool hissAgrees = isStrongest ? near(fromHiss, own, allowed) : fromHiss >= own - allowed;
+    return near(own, *check.value, allowed) && hissAgrees;
+}
+
+CheckOutcome ExpectationChecker::judgeHearing(const Check& check, const QJsonObject& snapshot) const {
+    const QJsonObject voice = voiceOf(snapshot["voices"].toObject(), check.other);
     const QString kind = voice["kind"].toString();
-    CheckOutcome outcome{false, expected(check), voiceFound(check.player, check.other, voice)};
+    CheckOutcome outcome{false, expected(check), voiceFound(check.player, check.other, voice, snapshot)};
     if (check.kind == CheckKind::DoesNotHear) {
         outcome.passed = voice.isEmpty() || kind == "nothing" || kind == "muted";
         return outcome;
@@ -183,11 +221,39 @@ CheckOutcome ExpectationChecker::judgeHearing(const Check& check, const QJsonObj
         return outcome;
     }
     const bool radioMatches = check.text == "any" || voice["radio"].toString() == check.text;
-    const bool volumeMatches =
-        !check.value || (voice["signal"].isDouble() &&
-                         near(voice["signal"].toDouble(), *check.value, tolerance(check, kVolumeTolerance)));
     const bool distortionMatches = !check.distorted || voice["distorted"].toBool() == *check.distorted;
-    outcome.passed = kind == "radio" && radioMatches && volumeMatches && distortionMatches;
+    outcome.passed =
+        kind == "radio" && radioMatches && radioVolumeMatches(check, voice, snapshot) && distortionMatches;
+    return outcome;
+}
+
+// Gone: the client has left the listener's server, and since then the plugin has named it in
+// no mute, unmute or placement, and no radio hisses for a transmission nobody in view makes.
+CheckOutcome ExpectationChecker::judgeGone(const Check& check, const QJsonObject& snapshot) const {
+    const QString listener = nameOf(check.player);
+    const QString name = nameOf(check.other);
+    const QString id = QString::number(scenario_.players[static_cast<size_t>(check.other)].id);
+    CheckOutcome outcome{false, expected(check), QString()};
+    if (snapshot["voices"].toObject().contains(id)) {
+        outcome.found = QString("%1 is still on %2's server").arg(name, listener);
+        return outcome;
+    }
+    const QString named = snapshot["gone"].toObject()[id].toObject()["named"].toString();
+    if (!named.isEmpty()) {
+        outcome.found = QString("%1's plugin still names %2 after %2 left: %3").arg(listener, name, named);
+        return outcome;
+    }
+    const QJsonObject hiss = snapshot["hiss"].toObject();
+    const QJsonObject announced = snapshot["announced"].toObject();
+    for (const char* radio : {"short", "long"}) {
+        if (hiss[radio].toDouble() > 0 && !announced.contains(radio)) {
+            outcome.found = QString("%1's %2 hisses at %3 with nobody in view transmitting on it")
+                                .arg(listener, radioName(radio).mid(4), numberText(hiss[radio].toDouble(), 4));
+            return outcome;
+        }
+    }
+    outcome.passed = true;
+    outcome.found = QString("%1 is gone from %2's view and plugin").arg(name, listener);
     return outcome;
 }
 

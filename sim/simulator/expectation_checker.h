@@ -27,14 +27,16 @@ public:
     QString expected(const Check& check) const;
 
 private:
-    CheckOutcome judgeHearing(const Check& check, const QJsonObject& voices) const;
+    CheckOutcome judgeHearing(const Check& check, const QJsonObject& snapshot) const;
+    bool radioVolumeMatches(const Check& check, const QJsonObject& voice, const QJsonObject& snapshot) const;
+    CheckOutcome judgeGone(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeBeep(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeLog(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeHiss(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeVoices(const Check& check, const QJsonObject& voices) const;
     bool voiceMatches(const Check& check, const QJsonObject& voice, QString* found) const;
 
-    QString voiceFound(int listener, int speaker, const QJsonObject& voice) const;
+    QString voiceFound(int listener, int speaker, const QJsonObject& voice, const QJsonObject& snapshot) const;
     QString nameOf(int player) const;
     QJsonObject voiceOf(const QJsonObject& voices, int player) const;
     double tolerance(const Check& check, double fallback) const;

@@ -35,6 +35,7 @@ JsonLocator::JsonLocator(const QByteArray& text) {
                 if (readingKey) {
                     readingKey = false;
                     lastKey = QString::fromUtf8(key);
+                    keyLines_.insert(lastKey, line);
                 }
             } else if (readingKey) {
                 key.append(c);

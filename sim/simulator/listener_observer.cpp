@@ -36,6 +36,12 @@ void ListenerObserver::setOwnFrequencies(int shortFrequency, int longFrequency) 
     longFrequency_ = longFrequency;
 }
 
+void ListenerObserver::setOwnPosition(double x, double y, double z) {
+    ownX_ = x;
+    ownY_ = y;
+    ownZ_ = z;
+}
+
 void ListenerObserver::voiceStarted(ClientId speaker, FMOD::Channel* channel) {
     Voice& voice = voices_[speaker];
     voice.flowing = true;
@@ -50,20 +56,38 @@ void ListenerObserver::voiceStopped(ClientId speaker) {
 }
 
 void ListenerObserver::commandReceived(ClientId sender, const QString& text) {
-    static const QRegularExpression kPosition("KX::position\\{");
+    static const QRegularExpression kSender("([0-9]+):");
+    static const QRegularExpression kPosition("KX::position\\{(-?[0-9.]+);(-?[0-9.]+);(-?[0-9.]+);");
     static const QRegularExpression kAnnouncement("KX::(?:startTransmit|freq)\\{(\\d+),(\\d+)\\}");
-    Voice& voice = voices_[sender];
-    const QRegularExpressionMatch announcement = kAnnouncement.match(text);
-    if (kPosition.match(text).hasMatch() && announcement.hasMatch()) {
-        voice.announcedFrequency = announcement.captured(1).toInt();
-    } else {
-        voice.announcedFrequency.reset();
+    const QRegularExpressionMatch named = kSender.match(text);
+    if (!named.hasMatch() || named.captured(1).toUInt() != sender) {
+        return;
     }
+    Voice& voice = voices_[sender];
+    const QRegularExpressionMatch position = kPosition.match(text);
+    const QRegularExpressionMatch announcement = kAnnouncement.match(text);
+    if (!position.hasMatch() || !announcement.hasMatch()) {
+        voice.announcedFrequency.reset();
+        voice.announcedSignal.reset();
+        return;
+    }
+    voice.announcedFrequency = announcement.captured(1).toInt();
+    const double range = announcement.captured(2).toDouble();
+    const double distance = std::hypot(position.captured(1).toDouble() - ownX_, position.captured(2).toDouble() - ownY_,
+                                       position.captured(3).toDouble() - ownZ_);
+    voice.announcedSignal = range > 0 ? std::optional<double>(1.0 - distance / range) : std::nullopt;
 }
 
-void ListenerObserver::clientLeft(ClientId client) {
+void ListenerObserver::clientLeft(ClientId client, double atMs) {
     voices_.erase(client);
     muted_.erase(client);
+    goneSince_[client] = atMs;
+    goneNamed_.erase(client);
+}
+
+void ListenerObserver::clientJoined(ClientId client) {
+    goneSince_.erase(client);
+    goneNamed_.erase(client);
 }
 
 void ListenerObserver::advance(double nowMs) {
@@ -92,6 +116,7 @@ void ListenerObserver::inspect(double nowMs, const QString& microphone) {
     advance(nowMs);
     readAudioCalls();
     readPlays(nowMs);
+    noteCallsOnGone(nowMs);
     readHostRecords(nowMs);
     const std::map<QString, double> hiss = hissLevels();
     noteHiss(nowMs, hiss);
@@ -217,6 +242,42 @@ void ListenerObserver::readHostRecords(double nowMs) {
     }
 }
 
+// A plugin that still mutes, unmutes or places a client after it left the server still holds it.
+void ListenerObserver::noteCallsOnGone(double nowMs) {
+    static const QRegularExpression kNaming("^host(?:Mute|Unmute)Clients\\(\\d+, \\[([0-9, ]*)\\]\\)$|"
+                                            "^hostSet3DPosition\\(\\d+, (\\d+), ");
+    if (goneSince_.empty()) {
+        return;
+    }
+    for (const std::string& call : client_.calls()) {
+        const QString text = QString::fromStdString(call);
+        const QRegularExpressionMatch match = kNaming.match(text);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString ids = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+        for (const QString& id : ids.split(", ", Qt::SkipEmptyParts)) {
+            const ClientId client = static_cast<ClientId>(id.toUInt());
+            if (goneSince_.count(client) != 0 && goneNamed_.count(client) == 0) {
+                goneNamed_[client] = QString("%1 at %2 s").arg(text, secondsText(nowMs));
+            }
+        }
+    }
+}
+
+std::map<QString, double> ListenerObserver::announcedStrongest() const {
+    std::map<QString, double> strongest;
+    for (const auto& entry : voices_) {
+        const Voice& voice = entry.second;
+        const QString radio = radioTunedTo(voice.announcedFrequency);
+        if (!radio.isEmpty() && client_.channelOf(entry.first) != 0) {
+            const double signal = voice.announcedSignal.value_or(-1);
+            strongest[radio] = strongest.count(radio) != 0 ? std::max(strongest[radio], signal) : signal;
+        }
+    }
+    return strongest;
+}
+
 std::map<QString, double> ListenerObserver::hissLevels() const {
     std::map<QString, double> levels{{"short", 0.0}, {"long", 0.0}};
     for (const ChannelInfo* channel : audio().noiseChannels(system_)) {
@@ -288,6 +349,7 @@ ListenerObserver::Hearing ListenerObserver::hearing(ClientId speaker, const Voic
     } else if (hearing.distorted || (radioHiss > 0 && centred)) {
         hearing.kind = "radio";
         hearing.signal = signalFromHiss(radioHiss);
+        hearing.ownSignal = voice.announcedSignal;
     } else {
         hearing.kind = "3d";
     }
@@ -367,7 +429,18 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
             {"distorted", now.distorted},
             {"radio", now.radio},
             {"signal", now.signal ? QJsonValue(*now.signal) : QJsonValue()},
+            {"ownSignal", now.ownSignal ? QJsonValue(*now.ownSignal) : QJsonValue()},
         };
+    }
+    QJsonObject strongest;
+    for (const auto& radio : announcedStrongest()) {
+        strongest[radio.first] = radio.second;
+    }
+    QJsonObject gone;
+    for (const auto& entry : goneSince_) {
+        const auto named = goneNamed_.find(entry.first);
+        gone[QString::number(entry.first)] = QJsonObject{
+            {"since", entry.second}, {"named", named == goneNamed_.end() ? QString() : named->second}};
     }
     QJsonArray beeps;
     for (const Beep& beep : recentBeeps_) {
@@ -382,6 +455,8 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
         }
     }
     return QJsonObject{{"voices", voices},
+                       {"announced", strongest},
+                       {"gone", gone},
                        {"hiss", QJsonObject{{"short", hiss.at("short")}, {"long", hiss.at("long")}}},
                        {"microphone", microphone_},
                        {"beeps", beeps},

@@ -26,11 +26,15 @@ public:
 
     void setNames(const std::map<ClientId, QString>& names) { names_ = names; }
     void setOwnFrequencies(int shortFrequency, int longFrequency);
+    void setOwnPosition(double x, double y, double z);
     void voiceStarted(ClientId speaker, FMOD::Channel* channel);
     void voiceStopped(ClientId speaker);
-    // Reads which frequency the sender announces, the way the voice server carries it.
+    // Reads which frequency the sender announces and the signal that gives here: the
+    // reach it announces against the distance between the positions the plugin was told.
+    // Only a command that names its true sender counts.
     void commandReceived(ClientId sender, const QString& text);
-    void clientLeft(ClientId client);
+    void clientLeft(ClientId client, double atMs);
+    void clientJoined(ClientId client);
 
     // Moves the audio clock to now (scenario ms) and books the time since the last call.
     void advance(double nowMs);
@@ -49,7 +53,8 @@ private:
     struct Hearing {
         QString kind = "nothing";  // "nothing", "muted", "3d", "radio"
         QString radio;             // "short", "long", "" when unknown
-        std::optional<double> signal;
+        std::optional<double> signal;     // the strongest on that radio, read from the hiss
+        std::optional<double> ownSignal;  // this speaker's own, from what it announced
         bool distorted = false;
         bool placed = false;
         Vector3 position{0, 0, 0};
@@ -60,6 +65,7 @@ private:
         bool flowing = false;
         FMOD::Channel* channel = nullptr;
         std::optional<int> announcedFrequency;
+        std::optional<double> announcedSignal;
         Hearing last;      // as of the last inspection
         Hearing reported;  // as the timeline last told it
         double lastChangeMs = 0;
@@ -87,6 +93,9 @@ private:
     Hearing hearing(ClientId speaker, const Voice& voice, const std::map<QString, double>& hiss) const;
     bool distorted(const FMOD::Channel* channel) const;
     QString radioTunedTo(std::optional<int> frequency) const;
+    // The strongest signal announced to each radio by the clients in view.
+    std::map<QString, double> announcedStrongest() const;
+    void noteCallsOnGone(double nowMs);
     std::map<QString, double> hissLevels() const;
     QString nameOf(ClientId client) const;
 
@@ -105,6 +114,11 @@ private:
     std::map<ClientId, QString> names_;
     int shortFrequency_ = 0;
     int longFrequency_ = 0;
+    double ownX_ = 0;
+    double ownY_ = 0;
+    double ownZ_ = 0;
+    std::map<ClientId, double> goneSince_;   // clients that left the view
+    std::map<ClientId, QString> goneNamed_;  // the first host call naming one after it left
 
     std::map<ClientId, Voice> voices_;
     std::map<ClientId, Heard> heard_;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -67,7 +68,11 @@ int runSession(int argc, char** argv) {
     const QCommandLineOption quiet("quiet", "Leave out the timeline; report failed checks and the summary only.");
     const QCommandLineOption commands("commands", "Show every plugin command the players send in the timeline.");
     const QCommandLineOption plugin("plugin", "The plugin to load (default: next to this program).", "file");
-    parser.addOptions({json, x11, quiet, commands, plugin});
+    const QCommandLineOption seed("seed",
+                                  "Draw the network's delays from this seed (a whole number) to repeat a run; "
+                                  "default: a new seed every run, shown in the report.",
+                                  "number");
+    parser.addOptions({json, x11, quiet, commands, plugin, seed});
     if (!parser.parse(application.arguments())) {
         complain(parser.errorText());
         return kExitUsage;
@@ -79,10 +84,19 @@ int runSession(int argc, char** argv) {
         complain("give one scenario file; see --help");
         return kExitUsage;
     }
+    bool seedRead = true;
+    const quint64 seedValue = parser.isSet(seed) ? parser.value(seed).toULongLong(&seedRead, 10)
+                                                 : QRandomGenerator::system()->bounded(1000000000u);
+    if (!seedRead) {
+        complain("--seed needs a whole number from 0 on, not \"" + parser.value(seed) + "\"");
+        return kExitUsage;
+    }
     sim::Scenario scenario;
     QString error;
     if (!sim::ScenarioLoader::load(parser.positionalArguments().first(), &scenario, &error)) {
-        complain(error);
+        for (const QString& line : error.split('\n')) {
+            complain(line);
+        }
         return kExitUsage;
     }
     sim::Session::Options options;
@@ -93,6 +107,7 @@ int runSession(int argc, char** argv) {
     options.quiet = parser.isSet(quiet);
     options.json = parser.isSet(json);
     options.commands = parser.isSet(commands);
+    options.seed = seedValue;
     if (!QFileInfo(options.pluginPath).isFile()) {
         complain("no plugin at " + options.pluginPath + " (build the target valdra_radio, or give --plugin)");
         return kExitCannotRun;

@@ -29,4 +29,8 @@ QString radioName(const QString& radio) {
     return radio == "short" ? "the short-range radio" : radio == "long" ? "the long-range radio" : "a radio";
 }
 
+QString counted(long long count, const QString& singular, const QString& plural) {
+    return QString("%1 %2").arg(count).arg(count == 1 ? singular : plural.isEmpty() ? singular + "s" : plural);
+}
+
 }  // namespace sim

@@ -128,14 +128,16 @@ void PlayerClient::setup(const QJsonObject& message) {
     QCoreApplication::instance()->installEventFilter(this);
     // Connected before the plugin connects its own slot, so this one sees a record first.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PlayerClient::onClipboardChanged);
-    if (!loadPlugin(message["plugin"].toString())) {
+    // A voice client without the plugin still sits on the server, talks and sends raw commands.
+    const QString plugin = message["plugin"].toString();
+    if (!plugin.isEmpty() && !loadPlugin(plugin)) {
         return;
     }
     connectSteps(message["clients"].toArray());
     observer_->inspect(scenarioNow(), microphone_->state());
     link_->send(QJsonObject{{"type", "ready"},
-                            {"pluginName", QString::fromUtf8(library_->name())},
-                            {"pluginVersion", QString::fromUtf8(library_->version())}});
+                            {"pluginName", library_ ? QString::fromUtf8(library_->name()) : QString()},
+                            {"pluginVersion", library_ ? QString::fromUtf8(library_->version()) : QString()}});
 }
 
 void PlayerClient::buildModel(const QJsonObject& message) {
@@ -232,6 +234,8 @@ void PlayerClient::addClients(const QJsonArray& clients) {
 void PlayerClient::applyRecord(const QJsonObject& message) {
     if (message.contains("short")) {
         observer_->setOwnFrequencies(message["short"].toInt(), message["long"].toInt());
+        const QJsonArray position = message["position"].toArray();
+        observer_->setOwnPosition(position[0].toDouble(), position[1].toDouble(), position[2].toDouble());
     }
     if (x11_) {
         // The record comes through the X clipboard; its lag is taken when it arrives.
@@ -272,27 +276,34 @@ void PlayerClient::applySpeech(const QJsonObject& message) {
 }
 
 void PlayerClient::deliverCommand(const QJsonObject& message) {
-    measureRelayed(message, "sentAt");
+    measureRelayed(message);
     const ClientId sender = static_cast<ClientId>(message["from"].toInt());
+    const ConnectionId connection = message["connection"].toInt() == 0 ? kConnection
+                                                                        : static_cast<ConnectionId>(message["connection"].toInt());
     const QByteArray text = message["text"].toString().toUtf8();
-    observer_->commandReceived(sender, QString::fromUtf8(text));
+    if (connection == kConnection && sender != client_.ownId) {
+        observer_->commandReceived(sender, QString::fromUtf8(text));
+    }
     if (running_) {
-        library_->onPluginCommandEvent(kConnection, message["commandId"].toString().toUtf8().constData(),
+        library_->onPluginCommandEvent(connection, message["commandId"].toString().toUtf8().constData(),
                                        text.constData());
     }
 }
 
 void PlayerClient::deliverTalk(const QJsonObject& message) {
-    measureRelayed(message, "at");
+    measureRelayed(message);
     const ClientId speaker = static_cast<ClientId>(message["client"].toInt());
     const bool on = message["on"].toBool();
-    if (!on) {
-        observer_->voiceStopped(speaker);
-        if (running_) {
-            library_->onTalkStatusChangeEvent(kConnection, 0, 0, speaker);
-        }
+    // Voice from a client this voice client does not know, or an end that came after the
+    // client left, plays nothing and is told to nobody.
+    if (on ? client_.channelOf(speaker) == 0 || voices_.count(speaker) != 0 : voices_.count(speaker) == 0) {
         return;
     }
+    if (!on) {
+        endVoice(speaker);
+        return;
+    }
+    voices_.insert(speaker);
     FMOD::Channel* channel = audio().createVoiceChannel(system_);
     observer_->voiceStarted(speaker, channel);
     if (running_) {
@@ -301,16 +312,29 @@ void PlayerClient::deliverTalk(const QJsonObject& message) {
     }
 }
 
+void PlayerClient::endVoice(ClientId speaker) {
+    voices_.erase(speaker);
+    observer_->voiceStopped(speaker);
+    if (running_) {
+        library_->onTalkStatusChangeEvent(kConnection, 0, 0, speaker);
+    }
+}
+
 void PlayerClient::applyClientMoved(const QJsonObject& message) {
-    measureRelayed(message, "at");
+    measureRelayed(message);
     const ClientId client = static_cast<ClientId>(message["client"].toInt());
     const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
-    if (channel == 0) {
-        client_.removeClient(client);
-        observer_->clientLeft(client);
-    } else {
+    if (channel != 0) {
         client_.addClient(client, channel);
+        observer_->clientJoined(client);
+        return;
     }
+    // A client that leaves while talking stops talking here first.
+    if (voices_.count(client) != 0) {
+        endVoice(client);
+    }
+    client_.removeClient(client);
+    observer_->clientLeft(client, scenarioNow());
 }
 
 // The user moves through the voice client's own window, password typed in: only the
@@ -318,7 +342,6 @@ void PlayerClient::applyClientMoved(const QJsonObject& message) {
 void PlayerClient::applyOwnMove(const QJsonObject& message) {
     measureScheduled(message);
     const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
-    client_.addClient(client_.ownId, channel);
     link_->send(QJsonObject{{"type", "move"}, {"channel", static_cast<qint64>(channel)}, {"at", monotonicMs()}});
 }
 
@@ -334,10 +357,11 @@ void PlayerClient::applyConnection(const QJsonObject& message) {
     if (running_) {
         library_->onConnectStatusChangeEvent(kConnection, 0, 0);
     }
+    voices_.clear();
     for (ClientId client : client_.clients()) {
         client_.removeClient(client);
         if (client != client_.ownId) {
-            observer_->clientLeft(client);
+            observer_->clientLeft(client, scenarioNow());
         }
     }
 }
@@ -380,8 +404,14 @@ void PlayerClient::endSession(bool leaving) {
     QCoreApplication::exit(0);
 }
 
+// The voice client checks what it can itself and asks the server; the own client changes
+// channel once the server tells it so, as every other client learns of the move.
 unsigned int PlayerClient::requestMove(ClientId client, ChannelId channel, const std::string& password) {
-    const unsigned int code = client_.defaultMove(client, channel, password);
+    const Channel* target = client_.channel(channel);
+    const unsigned int code = target == nullptr                                      ? kErrNoSuchChannel
+                              : !target->password.empty() && target->password != password ? kErrBadPassword
+                              : client_.channelOf(client) == 0                        ? kErrNoSuchClient
+                                                                                      : kOk;
     if (code != kOk) {
         link_->send(QJsonObject{{"type", "moveRefused"},
                                 {"client", client},
@@ -467,9 +497,9 @@ void PlayerClient::measureScheduled(const QJsonObject& message) {
     }
 }
 
-void PlayerClient::measureRelayed(const QJsonObject& message, const char* stampField) {
-    if (message.contains(stampField)) {
-        relayedLag_.add(monotonicMs() - message[stampField].toDouble());
+void PlayerClient::measureRelayed(const QJsonObject& message) {
+    if (message.contains("deliverAt")) {
+        relayedLag_.add(monotonicMs() - message["deliverAt"].toDouble());
     }
 }
 

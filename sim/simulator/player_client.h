@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 
 namespace sim {
 
@@ -56,6 +57,7 @@ private:
     void applySpeech(const QJsonObject& message);
     void deliverCommand(const QJsonObject& message);
     void deliverTalk(const QJsonObject& message);
+    void endVoice(ClientId speaker);
     void applyClientMoved(const QJsonObject& message);
     void applyOwnMove(const QJsonObject& message);
     void applyConnection(const QJsonObject& message);
@@ -72,7 +74,7 @@ private:
 
     double scenarioNow() const;
     void measureScheduled(const QJsonObject& message);
-    void measureRelayed(const QJsonObject& message, const char* stampField);
+    void measureRelayed(const QJsonObject& message);
     void recordArrived();  // the first record starts the memory sample
     void startMemorySample();
     void sampleMemory();
@@ -94,6 +96,7 @@ private:
     bool microphoneQueued_ = false;
     bool inspectionQueued_ = false;
     bool recordSeen_ = false;
+    std::set<ClientId> voices_;  // whose voice plays here
     std::deque<double> pendingRecordDues_;  // --x11: records on their way through the X clipboard
     LagStats scheduledLag_;
     LagStats relayedLag_;

@@ -42,6 +42,7 @@ public:
     const PlayerSetup& setup() const { return setup_; }
     State state = State::Starting;
     bool onServer = false;  // connected to the voice server
+    int connection = 0;     // counts the connections, so that a new one gets nothing sent to an old one
     bool crashScripted = false;
     bool summarised = false;
     GameState game;

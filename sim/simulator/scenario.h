@@ -3,6 +3,7 @@
 // the players, and a timeline of what the game, the players and the checks do.
 
 #include "host_functions.h"
+#include "network.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ struct StreamSetup {
     std::vector<Point> path;  // waypoints after the current position; empty: standing still
 };
 
-enum class CheckKind { Hears3d, HearsRadio, DoesNotHear, Microphone, Beep, Log, Hiss, Voice, Channel };
+enum class CheckKind { Hears3d, HearsRadio, DoesNotHear, Gone, Microphone, Beep, Log, Hiss, Voice, Channel };
 
 // One thing a player is expected to hear or be in at a given time.
 struct Check {
@@ -51,7 +52,19 @@ struct Check {
     std::optional<double> tolerance;
 };
 
-enum class ActionKind { Game, Clipboard, Stream, Speak, Leave, Crash, ConnectionLost, ConnectionBack, Move, Expect };
+enum class ActionKind {
+    Game,
+    Clipboard,
+    Stream,
+    Speak,
+    Leave,
+    Crash,
+    ConnectionLost,
+    ConnectionBack,
+    Move,
+    Command,
+    Expect
+};
 
 struct TimelineEntry {
     int atMs = 0;
@@ -60,7 +73,9 @@ struct TimelineEntry {
     ActionKind kind = ActionKind::Game;
     GameUpdate update;          // Game, Stream
     StreamSetup stream;         // Stream
-    QString text;               // Clipboard: the text written; Move: the channel path
+    QString text;               // Clipboard: the text written; Move: the channel path; Command: its text
+    int repeat = 1;             // Command: the text is sent this many times over, in one command
+    bool otherConnection = false;  // Command: reaches the others on a second server connection
     std::vector<Check> checks;  // Expect
     QString field;              // where it stands in the file, "timeline[3]"
 };
@@ -80,7 +95,8 @@ struct PlayerSetup {
     ClientId id = 0;
     QString channel;
     MicrophoneMode microphone = MicrophoneMode::VoiceActivation;
-    GameUpdate game;  // the state the first record starts from
+    GameUpdate game;     // the state the first record starts from
+    bool plugin = true;  // false: a voice client without the plugin, which sends only raw commands
 };
 
 struct Scenario {
@@ -92,6 +108,7 @@ struct Scenario {
     std::vector<ChannelSetup> channels;  // parents before children; ids follow this order from 1
     std::vector<PlayerSetup> players;
     std::vector<TimelineEntry> timeline;  // ordered by time, file order within the same time
+    NetworkSetup network;
     int durationMs = 0;
 
     int playerIndex(const QString& name) const;  // -1: none

@@ -18,10 +18,8 @@ namespace {
 constexpr int kMaxPlayers = 64;
 constexpr int kMaxTimeMs = 24 * 3600 * 1000;
 constexpr int kEndMarginMs = 500;
-
-struct ScenarioError {
-    QString message;
-};
+constexpr int kMaxDelayMs = 10000;
+constexpr int kMaxCommandBytes = 4 * 1024 * 1024;
 
 const std::set<QString> kGameKeys = {"position", "heading", "short", "long", "voice", "key"};
 
@@ -78,52 +76,86 @@ bool ScenarioLoader::load(const QString& file, Scenario* scenario, QString* erro
         *error = file + ": the scenario must be one JSON object";
         return false;
     }
-    try {
-        ScenarioLoader loader(file, text);
-        *scenario = Scenario();
-        scenario->file = file;
-        loader.read(document.object(), scenario);
-    } catch (const ScenarioError& failure) {
-        *error = failure.message;
-        return false;
+    ScenarioLoader loader(file, text);
+    *scenario = Scenario();
+    scenario->file = file;
+    loader.read(document.object(), scenario);
+    if (loader.errors_.empty()) {
+        return true;
     }
-    return true;
+    std::stable_sort(loader.errors_.begin(), loader.errors_.end(),
+                     [](const ScenarioError& a, const ScenarioError& b) { return a.line < b.line; });
+    QStringList messages;
+    for (const ScenarioError& failure : loader.errors_) {
+        messages << failure.message;
+    }
+    *error = messages.join('\n');
+    return false;
 }
 
 ScenarioLoader::ScenarioLoader(const QString& file, const QByteArray& text) : file_(file), locator_(text) {}
 
+// A mistake ends the reading of the piece it is in; the rest of the file is still read, so
+// that every mistake is told at once.
+bool ScenarioLoader::attempt(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const ScenarioError& failure) {
+        errors_.push_back(failure);
+        return false;
+    }
+}
+
 void ScenarioLoader::read(const QJsonObject& root, Scenario* scenario) {
-    allowKeys(root, "", {"name", "description", "settings", "channels", "players", "timeline", "duration"});
-    scenario->name = root.contains("name") ? readString(root["name"], "name") : QString();
-    scenario->description = root.contains("description") ? readString(root["description"], "description") : QString();
+    attempt([&] {
+        allowKeys(root, "",
+                  {"name", "description", "settings", "network", "channels", "players", "timeline", "duration"});
+    });
+    attempt([&] { scenario->name = root.contains("name") ? readString(root["name"], "name") : QString(); });
+    attempt([&] {
+        scenario->description =
+            root.contains("description") ? readString(root["description"], "description") : QString();
+    });
     if (root.contains("settings")) {
-        readSettings(root["settings"], scenario);
+        attempt([&] { readSettings(root["settings"], scenario); });
     }
-    if (!root.contains("channels")) {
-        fail("channels", "missing: the scenario must declare the server's channels");
+    if (root.contains("network")) {
+        attempt([&] { readNetwork(root["network"], scenario); });
     }
-    readChannels(root["channels"], scenario);
-    if (!root.contains("players")) {
-        fail("players", "missing: the scenario must declare its players");
+    channelsRead_ = attempt([&] {
+        if (!root.contains("channels")) {
+            fail("channels", "missing: the scenario must declare the server's channels");
+        }
+        readChannels(root["channels"], scenario);
+    });
+    const bool playersRead = attempt([&] {
+        if (!root.contains("players")) {
+            fail("players", "missing: the scenario must declare its players");
+        }
+        readPlayers(root["players"], scenario);
+    });
+    // Without the players every event would name an unknown one: nothing more to tell there.
+    if (playersRead) {
+        attempt([&] { readTimeline(root.contains("timeline") ? root["timeline"] : QJsonArray(), scenario); });
+        checkTimeline(scenario);
     }
-    readPlayers(root["players"], scenario);
-    readTimeline(root.contains("timeline") ? root["timeline"] : QJsonArray(), scenario);
-    checkTimeline(scenario);
     int end = 0;
     for (const TimelineEntry& entry : scenario->timeline) {
         end = std::max(end, entry.untilMs.value_or(entry.atMs));
     }
+    scenario->durationMs = end + kEndMarginMs;
     if (root.contains("duration")) {
-        scenario->durationMs = readInt(root["duration"], "duration", 0, kMaxTimeMs);
+        attempt([&] { scenario->durationMs = readInt(root["duration"], "duration", 0, kMaxTimeMs); });
         for (const TimelineEntry& entry : scenario->timeline) {
-            if (entry.untilMs.value_or(entry.atMs) > scenario->durationMs) {
-                fail(entry.field, QString("runs until %1 ms, after the end of the scenario (duration %2 ms)")
-                                      .arg(entry.untilMs.value_or(entry.atMs))
-                                      .arg(scenario->durationMs));
-            }
+            attempt([&] {
+                if (entry.untilMs.value_or(entry.atMs) > scenario->durationMs) {
+                    fail(entry.field, QString("runs until %1 ms, after the end of the scenario (duration %2 ms)")
+                                          .arg(entry.untilMs.value_or(entry.atMs))
+                                          .arg(scenario->durationMs));
+                }
+            });
         }
-    } else {
-        scenario->durationMs = end + kEndMarginMs;
     }
 }
 
@@ -132,13 +164,47 @@ void ScenarioLoader::readSettings(const QJsonValue& value, Scenario* scenario) {
         fail("settings", "must be an object, not " + describe(value));
     }
     const QJsonObject settings = value.toObject();
-    allowKeys(settings, "settings", {"channelPath", "channelPassword"});
+    attempt([&] { allowKeys(settings, "settings", {"channelPath", "channelPassword"}); });
     if (settings.contains("channelPath")) {
-        scenario->channelPath = readChannelPath(settings["channelPath"], "settings.channelPath");
+        attempt([&] { scenario->channelPath = readChannelPath(settings["channelPath"], "settings.channelPath"); });
     }
     if (settings.contains("channelPassword")) {
-        scenario->channelPassword = readString(settings["channelPassword"], "settings.channelPassword");
+        attempt([&] {
+            scenario->channelPassword = readString(settings["channelPassword"], "settings.channelPassword");
+        });
     }
+}
+
+void ScenarioLoader::readNetwork(const QJsonValue& value, Scenario* scenario) {
+    if (!value.isObject()) {
+        fail("network", "must be an object such as {\"command\": [5, 40]}, not " + describe(value));
+    }
+    const QJsonObject network = value.toObject();
+    attempt([&] { allowKeys(network, "network", {"command", "voice", "move"}); });
+    const std::pair<const char*, DelayRange*> paths[] = {
+        {"command", &scenario->network.command},
+        {"voice", &scenario->network.voice},
+        {"move", &scenario->network.move},
+    };
+    for (const auto& path : paths) {
+        if (network.contains(path.first)) {
+            attempt([&] { *path.second = readDelayRange(network[path.first], QString("network.") + path.first); });
+        }
+    }
+}
+
+DelayRange ScenarioLoader::readDelayRange(const QJsonValue& value, const QString& field) {
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() != 2) {
+        fail(field, "must be a range of delays [fewest ms, most ms], not " + describe(value));
+    }
+    DelayRange range;
+    range.minMs = readInt(array[0], field + "[0]", 0, kMaxDelayMs);
+    range.maxMs = readInt(array[1], field + "[1]", 0, kMaxDelayMs);
+    if (range.maxMs < range.minMs) {
+        fail(field, QString("the most (%1 ms) is below the fewest (%2 ms)").arg(range.maxMs).arg(range.minMs));
+    }
+    return range;
 }
 
 void ScenarioLoader::readChannels(const QJsonValue& value, Scenario* scenario) {
@@ -147,26 +213,33 @@ void ScenarioLoader::readChannels(const QJsonValue& value, Scenario* scenario) {
     }
     const QJsonArray channels = value.toArray();
     std::map<QString, QString> declared;  // path -> password
+    std::vector<QString> order;
     for (int i = 0; i < channels.size(); ++i) {
         const QString field = QString("channels[%1]").arg(i);
-        if (!channels[i].isObject()) {
-            fail(field, "must be an object with a \"path\", not " + describe(channels[i]));
-        }
-        const QJsonObject channel = channels[i].toObject();
-        allowKeys(channel, field, {"path", "password"});
-        if (!channel.contains("path")) {
-            fail(field + ".path", "missing");
-        }
-        const QString path = readChannelPath(channel["path"], field + ".path");
-        if (declared.count(path) != 0) {
-            fail(field + ".path", quoted(path) + " is declared twice");
-        }
-        declared[path] = channel.contains("password") ? readString(channel["password"], field + ".password") : "";
+        attempt([&] {
+            if (!channels[i].isObject()) {
+                fail(field, "must be an object with a \"path\", not " + describe(channels[i]));
+            }
+            const QJsonObject channel = channels[i].toObject();
+            attempt([&] { allowKeys(channel, field, {"path", "password"}); });
+            if (!channel.contains("path")) {
+                fail(field + ".path", "missing");
+            }
+            const QString path = readChannelPath(channel["path"], field + ".path");
+            if (declared.count(path) != 0) {
+                fail(field + ".path", quoted(path) + " is declared twice");
+            }
+            declared[path] = QString();
+            order.push_back(path);
+            if (channel.contains("password")) {
+                declared[path] = readString(channel["password"], field + ".password");
+            }
+        });
     }
     // Parents the file leaves out are created without a password, before their children.
     std::set<QString> created;
-    for (int i = 0; i < channels.size(); ++i) {
-        const QStringList names = channels[i].toObject()["path"].toString().split('/', Qt::SkipEmptyParts);
+    for (const QString& declaredPath : order) {
+        const QStringList names = declaredPath.split('/', Qt::SkipEmptyParts);
         for (int depth = 1; depth <= names.size(); ++depth) {
             const QString path = QStringList(names.mid(0, depth)).join('/');
             if (created.insert(path).second) {
@@ -185,45 +258,69 @@ void ScenarioLoader::readPlayers(const QJsonValue& value, Scenario* scenario) {
     if (players.size() > kMaxPlayers) {
         fail("players", QString("at most %1 players, not %2").arg(kMaxPlayers).arg(players.size()));
     }
-    static const QRegularExpression kName("^[A-Za-z0-9_.-]+$");
     for (int i = 0; i < players.size(); ++i) {
-        const QString field = QString("players[%1]").arg(i);
-        if (!players[i].isObject()) {
-            fail(field, "must be an object, not " + describe(players[i]));
-        }
-        const QJsonObject object = players[i].toObject();
-        allowKeys(object, field, {"name", "id", "channel", "microphone", "game"});
-        for (const char* required : {"name", "id", "channel"}) {
-            if (!object.contains(required)) {
-                fail(field + "." + required, "missing");
-            }
-        }
         PlayerSetup player;
-        player.name = readString(object["name"], field + ".name");
-        if (!kName.match(player.name).hasMatch()) {
-            fail(field + ".name", quoted(player.name) + " is no valid name (letters, digits, \"_\", \".\", \"-\")");
+        const bool read = attempt([&] { readPlayer(players[i], QString("players[%1]").arg(i), *scenario, &player); });
+        // A player known by name keeps later events that name it from being told as mistakes too.
+        if (read || !player.name.isEmpty()) {
+            scenario->players.push_back(player);
         }
-        if (scenario->playerIndex(player.name) >= 0 || player.name == "*") {
-            fail(field + ".name", quoted(player.name) + " is used twice");
+    }
+}
+
+void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, const Scenario& scenario,
+                                PlayerSetup* player) {
+    static const QRegularExpression kName("^[A-Za-z0-9_.-]+$");
+    if (!value.isObject()) {
+        fail(field, "must be an object, not " + describe(value));
+    }
+    const QJsonObject object = value.toObject();
+    attempt([&] { allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "game"}); });
+    if (!object.contains("name")) {
+        fail(field + ".name", "missing");
+    }
+    const QString name = readString(object["name"], field + ".name");
+    if (!kName.match(name).hasMatch()) {
+        fail(field + ".name", quoted(name) + " is no valid name (letters, digits, \"_\", \".\", \"-\")");
+    }
+    if (scenario.playerIndex(name) >= 0 || name == "*") {
+        fail(field + ".name", quoted(name) + " is used twice");
+    }
+    player->name = name;
+    for (const char* required : {"id", "channel"}) {
+        if (!object.contains(required)) {
+            attempt([&] { fail(field + "." + required, "missing"); });
         }
-        player.id = static_cast<ClientId>(readInt(object["id"], field + ".id", 1, 65535));
-        for (const PlayerSetup& other : scenario->players) {
-            if (other.id == player.id) {
-                fail(field + ".id", QString("client id %1 is already %2's").arg(player.id).arg(other.name));
+    }
+    if (object.contains("id")) {
+        attempt([&] {
+            player->id = static_cast<ClientId>(readInt(object["id"], field + ".id", 1, 65535));
+            for (const PlayerSetup& other : scenario.players) {
+                if (other.id == player->id) {
+                    fail(field + ".id", QString("client id %1 is already %2's").arg(player->id).arg(other.name));
+                }
             }
-        }
-        player.channel = readKnownChannel(object["channel"], field + ".channel", *scenario);
-        if (object.contains("microphone")) {
-            player.microphone =
+        });
+    }
+    if (object.contains("channel")) {
+        attempt([&] { player->channel = readKnownChannel(object["channel"], field + ".channel", scenario); });
+    }
+    if (object.contains("microphone")) {
+        attempt([&] {
+            player->microphone =
                 microphoneModeNamed(readChoice(object["microphone"], field + ".microphone", {"vad", "ptt", "open"}));
-        }
-        if (object.contains("game")) {
+        });
+    }
+    if (object.contains("plugin")) {
+        attempt([&] { player->plugin = readBool(object["plugin"], field + ".plugin"); });
+    }
+    if (object.contains("game")) {
+        attempt([&] {
             if (!object["game"].isObject()) {
                 fail(field + ".game", "must be an object of record fields, not " + describe(object["game"]));
             }
-            player.game = readGame(object["game"].toObject(), field + ".game", {});
-        }
-        scenario->players.push_back(player);
+            player->game = readGame(object["game"].toObject(), field + ".game", {});
+        });
     }
 }
 
@@ -234,18 +331,20 @@ void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {
     const QJsonArray timeline = value.toArray();
     for (int i = 0; i < timeline.size(); ++i) {
         const QString field = QString("timeline[%1]").arg(i);
-        if (!timeline[i].isObject()) {
-            fail(field, "must be an object, not " + describe(timeline[i]));
-        }
-        scenario->timeline.push_back(readEntry(timeline[i].toObject(), field, *scenario));
+        attempt([&] {
+            if (!timeline[i].isObject()) {
+                fail(field, "must be an object, not " + describe(timeline[i]));
+            }
+            scenario->timeline.push_back(readEntry(timeline[i].toObject(), field, *scenario));
+        });
     }
     std::stable_sort(scenario->timeline.begin(), scenario->timeline.end(),
                      [](const TimelineEntry& a, const TimelineEntry& b) { return a.atMs < b.atMs; });
 }
 
 TimelineEntry ScenarioLoader::readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario) {
-    static const std::set<QString> kActions = {"game",  "clipboard",  "stream", "speak", "leave",
-                                               "crash", "connection", "move",   "expect"};
+    static const std::set<QString> kActions = {"game",       "clipboard", "stream",  "speak",  "leave", "crash",
+                                               "connection", "move",      "command", "expect"};
     TimelineEntry entry;
     entry.field = field;
     if (!object.contains("at")) {
@@ -342,17 +441,48 @@ void ScenarioLoader::readAction(const QJsonObject& object, const QString& action
     } else if (action == "move") {
         entry->kind = ActionKind::Move;
         entry->text = readKnownChannel(value, where, scenario);
+    } else if (action == "command") {
+        entry->kind = ActionKind::Command;
+        readCommand(value, where, entry);
     } else {
         entry->kind = ActionKind::Expect;
         entry->checks = readExpectations(value, where, scenario, entry->player);
     }
 }
 
+// A plugin command as the sender's voice client sends it, written out or shaped by repeating.
+void ScenarioLoader::readCommand(const QJsonValue& value, const QString& field, TimelineEntry* entry) {
+    if (value.isString()) {
+        entry->text = value.toString();
+        return;
+    }
+    if (!value.isObject()) {
+        fail(field, "must be the command's text or an object such as {\"text\": \"...\", \"repeat\": 1000}, not " +
+                        describe(value));
+    }
+    const QJsonObject command = value.toObject();
+    allowKeys(command, field, {"text", "repeat", "connection"});
+    if (!command.contains("text")) {
+        fail(field + ".text", "missing");
+    }
+    entry->text = readString(command["text"], field + ".text");
+    if (command.contains("repeat")) {
+        entry->repeat = readInt(command["repeat"], field + ".repeat", 1, kMaxCommandBytes);
+        if (static_cast<long long>(entry->repeat) * entry->text.size() > kMaxCommandBytes) {
+            fail(field + ".repeat", QString("makes a command of more than %1 characters").arg(kMaxCommandBytes));
+        }
+    }
+    if (command.contains("connection")) {
+        entry->otherConnection = readChoice(command["connection"], field + ".connection", {"this", "other"}) == "other";
+    }
+}
+
 std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, const QString& field,
                                                     const Scenario& scenario, int player) {
-    static const std::set<QString> kKeys = {"hears",      "in3d",  "overRadio", "volume",   "distorted", "doesNotHear",
-                                            "microphone", "beep",  "log",       "within",   "hiss",      "radio",
-                                            "voiceOf",    "muted", "centred",   "position", "channel",   "tolerance"};
+    static const std::set<QString> kKeys = {"hears",  "in3d",       "overRadio", "volume",   "distorted",
+                                            "gone",   "doesNotHear", "microphone", "beep",    "log",
+                                            "within", "hiss",       "radio",     "voiceOf",  "muted",
+                                            "centred", "position",  "channel",   "tolerance"};
     if (value.isArray()) {
         std::vector<Check> checks;
         const QJsonArray list = value.toArray();
@@ -414,6 +544,15 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         }
         add(check);
     }
+    if (object.contains("gone")) {
+        Check check;
+        check.kind = CheckKind::Gone;
+        check.other = readPlayerName(object["gone"], field + ".gone", scenario);
+        if (check.other == player) {
+            fail(field + ".gone", "a player's plugin always knows the player; name another player");
+        }
+        add(check);
+    }
     if (object.contains("microphone")) {
         Check check;
         check.kind = CheckKind::Microphone;
@@ -460,7 +599,8 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         add(check);
     }
     if (checks.empty()) {
-        fail(field, "expects nothing; give one of hears, doesNotHear, microphone, beep, log, hiss, voiceOf, channel");
+        fail(field,
+             "expects nothing; give one of hears, doesNotHear, gone, microphone, beep, log, hiss, voiceOf, channel");
     }
     return checks;
 }
@@ -522,36 +662,45 @@ void ScenarioLoader::readVoiceCheck(const QJsonObject& object, const QString& fi
 
 // Events that cannot happen in the order given: acting after leaving, losing a connection twice.
 void ScenarioLoader::checkTimeline(Scenario* scenario) {
-    enum class Presence { Connected, Lost, Gone };
     std::vector<Presence> presence(scenario->players.size(), Presence::Connected);
     std::vector<QString> goneAt(scenario->players.size());
     for (const TimelineEntry& entry : scenario->timeline) {
         const size_t player = static_cast<size_t>(entry.player);
         const QString& name = scenario->players[player].name;
         if (presence[player] == Presence::Gone) {
-            fail(entry.field + ".player", QString("%1 has already left the session (%2)").arg(name, goneAt[player]));
+            attempt([&] {
+                fail(entry.field + ".player",
+                     QString("%1 has already left the session (%2)").arg(name, goneAt[player]));
+            });
+            continue;
         }
-        switch (entry.kind) {
-            case ActionKind::Leave:
-            case ActionKind::Crash:
-                presence[player] = Presence::Gone;
-                goneAt[player] = entry.field;
-                break;
-            case ActionKind::ConnectionLost:
-                if (presence[player] == Presence::Lost) {
-                    fail(entry.field + ".connection", name + " has already lost the connection");
-                }
-                presence[player] = Presence::Lost;
-                break;
-            case ActionKind::ConnectionBack:
-                if (presence[player] != Presence::Lost) {
-                    fail(entry.field + ".connection", name + " has not lost the connection");
-                }
-                presence[player] = Presence::Connected;
-                break;
-            default:
-                break;
+        attempt([&] { checkPresence(entry, name, &presence[player]); });
+        if (presence[player] == Presence::Gone) {
+            goneAt[player] = entry.field;
         }
+    }
+}
+
+void ScenarioLoader::checkPresence(const TimelineEntry& entry, const QString& name, Presence* presence) {
+    switch (entry.kind) {
+        case ActionKind::Leave:
+        case ActionKind::Crash:
+            *presence = Presence::Gone;
+            break;
+        case ActionKind::ConnectionLost:
+            if (*presence == Presence::Lost) {
+                fail(entry.field + ".connection", name + " has already lost the connection");
+            }
+            *presence = Presence::Lost;
+            break;
+        case ActionKind::ConnectionBack:
+            if (*presence != Presence::Lost) {
+                fail(entry.field + ".connection", name + " has not lost the connection");
+            }
+            *presence = Presence::Connected;
+            break;
+        default:
+            break;
     }
 }
 
@@ -667,7 +816,7 @@ QString ScenarioLoader::readKnownChannel(const QJsonValue& value, const QString&
     const QString path = readChannelPath(value, field);
     const bool known = std::any_of(scenario.channels.begin(), scenario.channels.end(),
                                    [&](const ChannelSetup& channel) { return channel.path == path; });
-    if (!known) {
+    if (!known && channelsRead_) {
         fail(field, quoted(path) + " is not one of the scenario's channels");
     }
     return path;
@@ -684,10 +833,14 @@ void ScenarioLoader::allowKeys(const QJsonObject& object, const QString& field, 
 
 void ScenarioLoader::fail(const QString& field, const QString& what) const {
     static const QRegularExpression kElement("^(\\w+)\\[(\\d+)\\]");
-    const QRegularExpressionMatch match = kElement.match(field);
-    const int line = match.hasMatch() ? locator_.line(match.captured(1), match.captured(2).toInt()) : 0;
+    static const QRegularExpression kKey("^(\\w+)");
+    const QRegularExpressionMatch element = kElement.match(field);
+    const QRegularExpressionMatch key = kKey.match(field);
+    const int line = element.hasMatch() ? locator_.line(element.captured(1), element.captured(2).toInt())
+                     : key.hasMatch()   ? locator_.keyLine(key.captured(1))
+                                        : 0;
     const QString place = line > 0 ? QString("%1:%2").arg(file_).arg(line) : file_;
-    throw ScenarioError{QString("%1: %2: %3").arg(place, field, what)};
+    throw ScenarioError{line, QString("%1: %2: %3").arg(place, field, what)};
 }
 
 }  // namespace sim

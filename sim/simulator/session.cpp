@@ -8,6 +8,7 @@
 #include "x_display.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLocalSocket>
@@ -23,6 +24,12 @@ namespace {
 constexpr int kStartupTimeoutMs = 120000;
 constexpr int kFinishTimeoutMs = 60000;
 constexpr double kStartLeadMs = 200;
+// Players tell what they saw a little after it happened; the timeline waits this long so
+// that it prints in time order.
+constexpr double kTimelineHoldMs = 300;
+constexpr int kTimelineReleaseMs = 100;
+constexpr int kShownCommandLength = 80;
+constexpr ConnectionId kOtherConnection = 2;
 constexpr const char* kCommandId = "valdra_radio";
 
 QString keyName(int key) {
@@ -40,6 +47,12 @@ QString refusal(unsigned int code) {
         default:
             return "error";
     }
+}
+
+QString shownCommand(const QString& text) {
+    return text.size() <= kShownCommandLength
+               ? text
+               : QString("%1... (%2 characters)").arg(text.left(kShownCommandLength)).arg(text.size());
 }
 
 // Where a stream's player stands: along the path at an even pace, at the last point at the end.
@@ -68,6 +81,7 @@ Point alongPath(const std::vector<Point>& points, double fraction) {
 Session::Session(const Scenario& scenario, const Options& options)
     : scenario_(scenario),
       options_(options),
+      network_(scenario.network, options.seed),
       report_(scenario, !options.quiet, options.json),
       checker_(scenario),
       written_(scenario.players.size()),
@@ -76,6 +90,7 @@ Session::Session(const Scenario& scenario, const Options& options)
     finishTimer_.setSingleShot(true);
     connect(&startupTimer_, &QTimer::timeout, this, &Session::onStartupTimeout);
     connect(&finishTimer_, &QTimer::timeout, this, &Session::onFinishTimeout);
+    connect(&reportTimer_, &QTimer::timeout, this, &Session::releaseReport);
     connect(&local_, &QLocalServer::newConnection, this, &Session::onNewConnection);
 }
 
@@ -92,10 +107,6 @@ bool Session::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (scenario_.channelPath) {
         environment.insert("VALDRA_CHANNEL_PATH", *scenario_.channelPath);
-    }
-    if (!environment.contains("XDG_RUNTIME_DIR") && runtimeDir_.isValid()) {
-        QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert("XDG_RUNTIME_DIR", runtimeDir_.path());
     }
     if (scenario_.channelPassword) {
         environment.insert("VALDRA_CHANNEL_PASSWORD", *scenario_.channelPassword);
@@ -117,7 +128,14 @@ bool Session::start() {
             display = player->display->display();
         }
         byId_[player->setup().id] = static_cast<int>(i);
-        player->start(options_.program, name, environment, display);
+        // Each voice client keeps its runtime files to itself, as on a user's own machine.
+        QProcessEnvironment playerEnvironment = environment;
+        const QString runtime = runtimeDir_.filePath(scenario_.players[i].name);
+        if (runtimeDir_.isValid() && QDir().mkdir(runtime)) {
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            playerEnvironment.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        player->start(options_.program, name, playerEnvironment, display);
         players_.push_back(std::move(player));
     }
     startupTimer_.start(kStartupTimeoutMs);
@@ -155,7 +173,7 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
     return QJsonObject{{"type", "setup"},
                        {"id", player.setup().id},
                        {"commandId", kCommandId},
-                       {"plugin", options_.pluginPath},
+                       {"plugin", player.setup().plugin ? options_.pluginPath : QString()},
                        {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
                        {"channels", channels},
                        {"clients", serverClients()},
@@ -188,7 +206,10 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
     const QString type = message["type"].toString();
     if (type == "ready") {
         player.state = PlayerProcess::State::Ready;
-        report_.setPlugin(message["pluginName"].toString(), message["pluginVersion"].toString());
+        if (pluginName_.isEmpty()) {
+            pluginName_ = message["pluginName"].toString();
+            pluginVersion_ = message["pluginVersion"].toString();
+        }
         const bool all = std::all_of(players_.begin(), players_.end(),
                                      [](const auto& other) { return other->state == PlayerProcess::State::Ready; });
         if (all && !started_) {
@@ -196,6 +217,8 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
         }
     } else if (type == "note") {
         line(index, message["kind"].toString(), message["text"].toString(), message["t"].toDouble());
+    } else if (type == "send" && !player.setup().plugin) {
+        report_.problem(player.setup().name + "'s voice client sent a command without a plugin");
     } else if (type == "send") {
         relayCommand(player, message);
     } else if (type == "move") {
@@ -216,7 +239,7 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
         player.summarised = true;
         report_.summary(index, message);
         if (message["leaving"].toBool()) {
-            removeFromServer(player, monotonicMs());
+            removeFromServer(player, scheduler_.now());
             line(index, "leave", "has left");
         }
     } else if (type == "error") {
@@ -227,6 +250,7 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
 void Session::beginTimeline() {
     started_ = true;
     startupTimer_.stop();
+    report_.setPlugin(pluginName_, pluginVersion_, network_);
     const double epoch = monotonicMs() + kStartLeadMs;
     for (const auto& player : players_) {
         player->send(QJsonObject{{"type", "start"}, {"epoch", epoch}});
@@ -240,6 +264,12 @@ void Session::beginTimeline() {
              QString("joins %1 as client %2").arg(player->setup().channel).arg(player->setup().id), 0);
     }
     scheduler_.start(epoch);
+    deliveries_.start(epoch);
+    reportTimer_.start(kTimelineReleaseMs);
+}
+
+void Session::releaseReport() {
+    report_.release(scheduler_.now() - kTimelineHoldMs);
 }
 
 void Session::runEntry(const TimelineEntry& entry) {
@@ -286,7 +316,7 @@ void Session::runEntry(const TimelineEntry& entry) {
             break;
         case ActionKind::ConnectionLost:
             line(entry.player, "connection", "loses the connection to the server", entry.atMs);
-            removeFromServer(player, due);
+            removeFromServer(player, entry.atMs);
             player.send(QJsonObject{{"type", "connection"}, {"state", "lost"}, {"due", due}});
             break;
         case ActionKind::ConnectionBack: {
@@ -294,7 +324,8 @@ void Session::runEntry(const TimelineEntry& entry) {
             const ChannelId channel = server_.channelByPath(player.setup().channel);
             server_.join(player.setup().id, channel);
             player.onServer = true;
-            broadcastClientMoved(player.setup().id, channel, due, entry.player);
+            ++player.connection;
+            broadcastClientMoved(player.setup().id, channel, entry.atMs, entry.player);
             player.send(
                 QJsonObject{{"type", "connection"}, {"state", "back"}, {"clients", serverClients()}, {"due", due}});
             break;
@@ -303,6 +334,17 @@ void Session::runEntry(const TimelineEntry& entry) {
             player.send(QJsonObject{
                 {"type", "move"}, {"channel", static_cast<qint64>(server_.channelByPath(entry.text))}, {"due", due}});
             break;
+        case ActionKind::Command: {
+            const QString text = entry.text.repeated(entry.repeat);
+            line(entry.player, "command",
+                 QString("sends the command %1%2")
+                     .arg(shownCommand(text), entry.otherConnection ? " on another server connection" : ""),
+                 entry.atMs);
+            if (player.onServer) {
+                sendCommand(player, text, kCommandId, entry.atMs, entry.otherConnection);
+            }
+            break;
+        }
         case ActionKind::Expect:
             query(entry);
             break;
@@ -347,9 +389,9 @@ void Session::streamTick(int index, long long streamId, double atMs) {
     }
     // Unless another stream follows at once, the game has stopped writing.
     const double end = stream->endMs;
-    scheduler_.at(end, [this, index, streamId, atMs]() {
+    scheduler_.at(end, [this, index, streamId, end]() {
         if (streams_[static_cast<size_t>(index)] && streams_[static_cast<size_t>(index)]->id == streamId) {
-            line(index, "record", "the game stops writing records", atMs);
+            line(index, "record", "the game stops writing records", end);
         }
     });
 }
@@ -361,6 +403,7 @@ void Session::writeRecord(PlayerProcess& player, double dueMs, const QString& ra
         noteRecordChanges(player);
         message["short"] = player.game.shortFrequency;
         message["long"] = player.game.longFrequency;
+        message["position"] = QJsonArray{player.game.position.x, player.game.position.y, player.game.position.z};
     }
     player.send(message);
     if (options_.x11) {
@@ -462,17 +505,43 @@ void Session::relayCommand(PlayerProcess& sender, const QJsonObject& message) {
                             .arg(sender.setup().name)
                             .arg(message["targetMode"].toInt()));
     }
+    const double sentMs = scenarioMs(message["sentAt"].toDouble());
     if (options_.commands) {
-        line(sender.index(), "command", "sends " + message["text"].toString());
+        line(sender.index(), "command", "sends " + message["text"].toString(), sentMs);
     }
-    const QByteArray encoded = MessageLink::encode(QJsonObject{{"type", "command"},
-                                                               {"from", sender.setup().id},
-                                                               {"text", message["text"]},
-                                                               {"commandId", message["commandId"]},
-                                                               {"sentAt", message["sentAt"]}});
-    for (ClientId peer : server_.channelPeers(sender.setup().id)) {
-        players_[static_cast<size_t>(byId_.at(peer))]->sendEncoded(encoded);
+    sendCommand(sender, message["text"].toString(), message["commandId"], sentMs, false);
+}
+
+// The server does not tell a client's own commands apart: they come back to it as well.
+void Session::sendCommand(PlayerProcess& sender, const QString& text, const QJsonValue& commandId, double sentMs,
+                          bool otherConnection) {
+    const QByteArray encoded = MessageLink::encode(
+        QJsonObject{{"type", "command"},
+                    {"from", sender.setup().id},
+                    {"text", text},
+                    {"commandId", commandId},
+                    {"connection", static_cast<qint64>(otherConnection ? kOtherConnection : 0)}});
+    for (ClientId receiver : server_.commandReceivers(sender.setup().id)) {
+        deliver(NetworkPath::Command, sender.setup().id, byId_.at(receiver), encoded, sentMs);
     }
+}
+
+void Session::deliver(NetworkPath path, ClientId from, int to, const QByteArray& line, double sentMs) {
+    PlayerProcess& receiver = *players_[static_cast<size_t>(to)];
+    if (!started_) {
+        receiver.sendEncoded(line);
+        return;
+    }
+    const double atMs = network_.deliveryMs(path, from, receiver.setup().id, sentMs);
+    // The receiver measures its lag from the moment the network meant it to have the message.
+    const QByteArray stamped = "{\"deliverAt\":" + QByteArray::number(dueMs(atMs), 'f', 3) + "," + line.mid(1);
+    const int connection = receiver.connection;
+    deliveries_.at(atMs, [this, to, connection, stamped]() {
+        PlayerProcess& player = *players_[static_cast<size_t>(to)];
+        if (player.onServer && player.connection == connection) {
+            player.sendEncoded(stamped);
+        }
+    });
 }
 
 void Session::applyMove(PlayerProcess& player, const QJsonObject& message) {
@@ -481,11 +550,13 @@ void Session::applyMove(PlayerProcess& player, const QJsonObject& message) {
     }
     const ChannelId channel = static_cast<ChannelId>(message["channel"].toInt());
     const ChannelId before = server_.channelOf(player.setup().id);
+    const double atMs = scenarioMs(message["at"].toDouble());
     server_.move(player.setup().id, channel);
-    line(player.index(), "move", QString("moves from %1 to %2").arg(server_.pathOf(before), server_.pathOf(channel)));
-    const double stamp = message["at"].toDouble();
-    publishVoiceChanges(stamp);
-    broadcastClientMoved(player.setup().id, channel, stamp, player.index());
+    line(player.index(), "move", QString("moves from %1 to %2").arg(server_.pathOf(before), server_.pathOf(channel)),
+         atMs);
+    publishVoiceChanges(atMs);
+    // The mover's own voice client learns of the move from the server, as everyone else does.
+    broadcastClientMoved(player.setup().id, channel, atMs, -1);
 }
 
 void Session::applyTalk(PlayerProcess& player, const QJsonObject& message) {
@@ -493,12 +564,13 @@ void Session::applyTalk(PlayerProcess& player, const QJsonObject& message) {
         return;
     }
     const bool on = message["on"].toBool();
+    const double atMs = scenarioMs(message["at"].toDouble());
     server_.setTalking(player.setup().id, on);
-    line(player.index(), "talk", on ? "talks" : "stops talking");
-    publishVoiceChanges(message["at"].toDouble());
+    line(player.index(), "talk", on ? "talks" : "stops talking", atMs);
+    publishVoiceChanges(atMs);
 }
 
-void Session::publishVoiceChanges(double stampMs) {
+void Session::publishVoiceChanges(double atMs) {
     // One voice starting or ending is the same message for every listener: made once.
     std::map<std::pair<ClientId, bool>, QByteArray> encoded;
     for (const VoiceServer::VoiceChange& change : server_.takeVoiceChanges()) {
@@ -509,32 +581,30 @@ void Session::publishVoiceChanges(double stampMs) {
         }
         QByteArray& line = encoded[{change.speaker, change.flowing}];
         if (line.isEmpty()) {
-            line = MessageLink::encode(
-                QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}, {"at", stampMs}});
+            line = MessageLink::encode(QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}});
         }
-        players_[static_cast<size_t>(listener->second)]->sendEncoded(line);
+        deliver(NetworkPath::Voice, change.speaker, listener->second, line, atMs);
     }
 }
 
-void Session::broadcastClientMoved(ClientId client, ChannelId channel, double stampMs, int except) {
-    const QByteArray line = MessageLink::encode(QJsonObject{
-        {"type", "clientMoved"}, {"client", client}, {"channel", static_cast<qint64>(channel)}, {"at", stampMs}});
+void Session::broadcastClientMoved(ClientId client, ChannelId channel, double atMs, int except) {
+    const QByteArray line = MessageLink::encode(
+        QJsonObject{{"type", "clientMoved"}, {"client", client}, {"channel", static_cast<qint64>(channel)}});
     for (const auto& player : players_) {
         if (player->index() != except && player->onServer) {
-            player->sendEncoded(line);
+            deliver(NetworkPath::Move, client, player->index(), line, atMs);
         }
     }
 }
 
-void Session::removeFromServer(PlayerProcess& player, double stampMs) {
+void Session::removeFromServer(PlayerProcess& player, double atMs) {
     if (!player.onServer) {
         return;
     }
     player.onServer = false;
     server_.leave(player.setup().id);
-    // The voices end before the client disappears from the others' lists.
-    publishVoiceChanges(stampMs);
-    broadcastClientMoved(player.setup().id, 0, stampMs, player.index());
+    publishVoiceChanges(atMs);
+    broadcastClientMoved(player.setup().id, 0, atMs, player.index());
 }
 
 void Session::onPlayerEnded(int index, int exitCode, bool crashed) {
@@ -552,7 +622,7 @@ void Session::onPlayerEnded(int index, int exitCode, bool crashed) {
             return;
         }
     }
-    removeFromServer(player, monotonicMs());
+    removeFromServer(player, scheduler_.now());
     for (auto it = queries_.begin(); it != queries_.end();) {
         if (it->second.entry->player == index) {
             judgeAbsent(*it->second.entry, it->second.atMs, player.setup().name + " is gone");
@@ -584,6 +654,7 @@ void Session::onFinishTimeout() {
 void Session::endSession() {
     ending_ = true;
     scheduler_.stop();
+    deliveries_.stop();
     for (const auto& player : players_) {
         if (player->state != PlayerProcess::State::Gone) {
             player->sendLast(QJsonObject{{"type", "finish"}});
@@ -604,6 +675,7 @@ void Session::maybeFinished() {
     }
     done_ = true;
     finishTimer_.stop();
+    reportTimer_.stop();
     report_.setSchedulerLateness(scheduler_.lateness());
     emit finished(report_.finish(scheduler_.now()));
 }
@@ -615,6 +687,7 @@ void Session::abort(const QString& why) {
     done_ = true;
     report_.failure(why);
     scheduler_.stop();
+    deliveries_.stop();
     for (const auto& player : players_) {
         player->waitForExit(0);
     }

@@ -6,6 +6,7 @@
 
 #include "expectation_checker.h"
 #include "game_state.h"
+#include "network.h"
 #include "scenario.h"
 #include "scheduler.h"
 #include "session_report.h"
@@ -38,6 +39,7 @@ public:
         bool quiet = false;
         bool json = false;
         bool commands = false;  // every plugin command in the timeline
+        uint64_t seed = 0;      // of the network's delays
     };
 
     Session(const Scenario& scenario, const Options& options);
@@ -55,6 +57,7 @@ private slots:
     void onPlayerErrorOutput(int index, const QString& line);
     void onStartupTimeout();
     void onFinishTimeout();
+    void releaseReport();
 
 private:
     struct Stream {
@@ -83,6 +86,11 @@ private:
     void judgeAbsent(const TimelineEntry& entry, double atMs, const QString& why);
 
     void relayCommand(PlayerProcess& sender, const QJsonObject& message);
+    void sendCommand(PlayerProcess& sender, const QString& text, const QJsonValue& commandId, double sentMs,
+                     bool otherConnection);
+    // Hands a message the server sends at sentMs (scenario time) to a player once the network
+    // has carried it there; lost when the player's connection ends meanwhile.
+    void deliver(NetworkPath path, ClientId from, int to, const QByteArray& line, double sentMs);
     void applyMove(PlayerProcess& player, const QJsonObject& message);
     void applyTalk(PlayerProcess& player, const QJsonObject& message);
     void publishVoiceChanges(double stampMs);
@@ -93,6 +101,7 @@ private:
     void abort(const QString& why);
 
     double dueMs(double scenarioMs) const { return scheduler_.epochMs() + scenarioMs; }
+    double scenarioMs(double monotonic) const { return monotonic - scheduler_.epochMs(); }
     void line(int index, const QString& kind, const QString& text, double atMs = -1);
 
     const Scenario& scenario_;
@@ -100,6 +109,8 @@ private:
     VoiceServer server_;
     QLocalServer local_;
     Scheduler scheduler_;
+    Network network_;
+    Scheduler deliveries_;  // what the network carries, apart from the timeline's own lateness
     SessionReport report_;
     ExpectationChecker checker_;
     std::vector<std::unique_ptr<PlayerProcess>> players_;
@@ -113,9 +124,12 @@ private:
     bool started_ = false;
     bool ending_ = false;
     bool done_ = false;
-    QTemporaryDir runtimeDir_;  // the players' XDG_RUNTIME_DIR when none is set
+    QTemporaryDir runtimeDir_;  // a private XDG_RUNTIME_DIR for each player inside
+    QString pluginName_;
+    QString pluginVersion_;
     QTimer startupTimer_;
     QTimer finishTimer_;
+    QTimer reportTimer_;
 };
 
 }  // namespace sim

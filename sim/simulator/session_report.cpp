@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace sim {
 
@@ -36,18 +37,29 @@ void SessionReport::print(const QString& text) const {
     }
 }
 
-void SessionReport::setPlugin(const QString& name, const QString& version) {
-    if (!pluginName_.isEmpty()) {
-        return;
-    }
+void SessionReport::setPlugin(const QString& name, const QString& version, const Network& network) {
     pluginName_ = name;
     pluginVersion_ = version;
+    const NetworkSetup& delays = network.setup();
+    const auto range = [](const DelayRange& delay) {
+        return QJsonArray{delay.minMs, delay.maxMs};
+    };
+    network_ = QJsonObject{{"seed", QString::number(network.seed())},
+                           {"command", range(delays.command)},
+                           {"voice", range(delays.voice)},
+                           {"move", range(delays.move)}};
     const QString title = scenario_.name.isEmpty() ? scenario_.file : scenario_.name + " (" + scenario_.file + ")";
-    print(QString("valdra-sim: %1, %2 players, %3 of scenario time")
-              .arg(title)
-              .arg(scenario_.players.size())
-              .arg(seconds(scenario_.durationMs)));
-    print(QString("plugin: %1 %2").arg(name, version));
+    print(QString("valdra-sim: %1, %2, %3 of scenario time")
+              .arg(title, counted(static_cast<long long>(scenario_.players.size()), "player"),
+                   seconds(scenario_.durationMs)));
+    print(QString("plugin: %1 %2").arg(name.isEmpty() ? QString("none loaded") : name, version));
+    const auto span = [](const DelayRange& delay) {
+        return delay.minMs == delay.maxMs ? numberText(delay.minMs) + " ms"
+                                          : QString("%1 to %2 ms").arg(numberText(delay.minMs), numberText(delay.maxMs));
+    };
+    print(QString("network: commands %1, voices %2, moves %3; seed %4 (--seed %4 repeats the draw)")
+              .arg(span(delays.command), span(delays.voice), span(delays.move))
+              .arg(network.seed()));
     if (printTimeline_) {
         print("");
     }
@@ -56,7 +68,7 @@ void SessionReport::setPlugin(const QString& name, const QString& version) {
 void SessionReport::line(double atMs, const QString& who, const QString& kind, const QString& text) {
     timeline_.push_back(QJsonObject{{"t", atMs}, {"player", who}, {"kind", kind}, {"text", text}});
     if (printTimeline_) {
-        print(QString("%1  %2 %3").arg(secondsText(atMs), 8).arg(who, -10).arg(text));
+        waiting_.emplace(atMs, QString("%1  %2 %3").arg(secondsText(atMs), 8).arg(who, -10).arg(text));
     }
 }
 
@@ -66,24 +78,32 @@ void SessionReport::outcome(double atMs, const CheckOutcome& outcome) {
     if (outcome.passed) {
         ++passedChecks_;
         if (printTimeline_) {
-            print(QString("%1  %2 %3").arg(secondsText(atMs), 8).arg("check ok", -10).arg(outcome.expected));
+            waiting_.emplace(atMs,
+                             QString("%1  %2 %3").arg(secondsText(atMs), 8).arg("check ok", -10).arg(outcome.expected));
         }
         return;
     }
     ++failedChecks_;
-    // A failure is shown even without the timeline, as it happens.
-    print(QString("%1  %2 expected: %3\n%4 found:    %5")
-              .arg(secondsText(atMs), 8)
-              .arg("CHECK FAIL", -10)
-              .arg(outcome.expected)
-              .arg(QString(), 20)
-              .arg(outcome.found));
+    // A failure is shown even without the timeline.
+    waiting_.emplace(atMs, QString("%1  %2 expected: %3\n%4 found:    %5")
+                               .arg(secondsText(atMs), 8)
+                               .arg("CHECK FAIL", -10)
+                               .arg(outcome.expected)
+                               .arg(QString(), 20)
+                               .arg(outcome.found));
 }
 
-void SessionReport::problem(const QString& text) {
+void SessionReport::problem(const QString& text, double atMs) {
     problems_ << text;
     if (printTimeline_) {
-        print("          PROBLEM    " + text);
+        waiting_.emplace(atMs < 0 ? std::numeric_limits<double>::infinity() : atMs, "          PROBLEM    " + text);
+    }
+}
+
+void SessionReport::release(double uptoMs) {
+    while (!waiting_.empty() && waiting_.begin()->first <= uptoMs) {
+        print(waiting_.begin()->second);
+        waiting_.erase(waiting_.begin());
     }
 }
 
@@ -100,19 +120,19 @@ void SessionReport::summary(int player, const QJsonObject& summary) {
 void SessionReport::checkLedger(int player, const QJsonObject& ledger) {
     const QString name = scenario_.players[static_cast<size_t>(player)].name;
     if (ledger["soundsAlive"].toInt() > 0) {
-        problem(QString("%1: %2 sounds were never released").arg(name).arg(ledger["soundsAlive"].toInt()));
+        problem(QString("%1: %2 never released").arg(name, counted(ledger["soundsAlive"].toInt(), "sound was", "sounds were")));
     }
     if (ledger["effectsAlive"].toInt() > 0) {
-        problem(QString("%1: %2 effects were never released").arg(name).arg(ledger["effectsAlive"].toInt()));
+        problem(
+            QString("%1: %2 never released").arg(name, counted(ledger["effectsAlive"].toInt(), "effect was", "effects were")));
     }
     if (ledger["channelsPlaying"].toInt() > 0) {
-        problem(
-            QString("%1: %2 channels still play after the shutdown").arg(name).arg(ledger["channelsPlaying"].toInt()));
+        problem(QString("%1: %2 after the shutdown")
+                    .arg(name, counted(ledger["channelsPlaying"].toInt(), "channel still plays", "channels still play")));
     }
     if (ledger["hostMemoryBlocks"].toInt() > 0) {
-        problem(QString("%1: %2 blocks of the voice client's memory were never freed")
-                    .arg(name)
-                    .arg(ledger["hostMemoryBlocks"].toInt()));
+        problem(QString("%1: %2 of the voice client's memory never freed")
+                    .arg(name, counted(ledger["hostMemoryBlocks"].toInt(), "block was", "blocks were")));
     }
     for (const QJsonValue& fault : ledger["faults"].toArray()) {
         problem(name + ": " + fault.toString());
@@ -205,7 +225,7 @@ void SessionReport::printText(double endedAtMs) const {
                   .arg(ledger["effectsAlive"].toInt())
                   .arg(ledger["channelsPlaying"].toInt())
                   .arg(ledger["hostMemoryBlocks"].toInt())
-                  .arg(faults == 0 ? QString("no faults") : QString("%1 faults").arg(faults)));
+                  .arg(faults == 0 ? QString("no faults") : counted(faults, "fault")));
     }
     for (const auto& player : scenario_.players) {
         const int index = scenario_.playerIndex(player.name);
@@ -217,13 +237,13 @@ void SessionReport::printText(double endedAtMs) const {
     const LagStats scheduled = mergedLag("scheduled");
     const LagStats relayed = mergedLag("relayed");
     const bool met = scheduled.maxMs() < kLagTargetMs && relayed.maxMs() < kLagTargetMs;
-    print(QString("Lag the simulator added (%1 players): scheduled events max %2 ms (p99 %3 ms, %4 events); "
-                  "relayed events max %5 ms (p99 %6 ms, %7 events); below %8 ms: %9")
-              .arg(scenario_.players.size())
+    print(QString("Lag the simulator added (%1): scheduled events max %2 ms (p99 %3 ms, %4); "
+                  "relayed events beyond the network's delays max %5 ms (p99 %6 ms, %7); below %8 ms: %9")
+              .arg(counted(static_cast<long long>(scenario_.players.size()), "player"))
               .arg(numberText(scheduled.maxMs(), 2), numberText(scheduled.percentileMs(0.99), 2))
-              .arg(scheduled.count())
+              .arg(counted(scheduled.count(), "event"))
               .arg(numberText(relayed.maxMs(), 2), numberText(relayed.percentileMs(0.99), 2))
-              .arg(relayed.count())
+              .arg(counted(relayed.count(), "event"))
               .arg(kLagTargetMs)
               .arg(met ? "yes" : "NO"));
     print(QString("  of which the coordinator's timer: max %1 ms (p99 %2 ms)")
@@ -263,6 +283,7 @@ void SessionReport::printText(double endedAtMs) const {
 
 int SessionReport::finish(double endedAtMs) {
     const int status = !failures_.isEmpty() ? 3 : failed() ? 1 : 0;
+    release(std::numeric_limits<double>::infinity());
     if (!json_) {
         printText(endedAtMs);
         return status;
@@ -291,8 +312,11 @@ int SessionReport::finish(double endedAtMs) {
     for (const QString& failure : failures_) {
         failures.append(failure);
     }
+    std::vector<QJsonObject> ordered = timeline_;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QJsonObject& a, const QJsonObject& b) { return a["t"].toDouble() < b["t"].toDouble(); });
     QJsonArray timeline;
-    for (const QJsonObject& line : timeline_) {
+    for (const QJsonObject& line : ordered) {
         timeline.append(line);
     }
     const QJsonObject document{
@@ -301,6 +325,7 @@ int SessionReport::finish(double endedAtMs) {
                                  {"durationMs", scenario_.durationMs},
                                  {"players", static_cast<int>(scenario_.players.size())}}},
         {"plugin", QJsonObject{{"name", pluginName_}, {"version", pluginVersion_}}},
+        {"network", network_},
         {"timeline", timeline},
         {"expectations", outcomes_},
         {"heard", heard},

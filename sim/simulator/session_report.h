@@ -5,6 +5,7 @@
 
 #include "expectation_checker.h"
 #include "lag_stats.h"
+#include "network.h"
 #include "scenario.h"
 
 #include <QJsonArray>
@@ -20,10 +21,15 @@ class SessionReport {
 public:
     SessionReport(const Scenario& scenario, bool printTimeline, bool json);
 
-    void setPlugin(const QString& name, const QString& version);
+    // The head of the report: the scenario, the plugin and the network it runs on.
+    void setPlugin(const QString& name, const QString& version, const Network& network);
+    // Lines may come in later than their time: they wait until release() lets them out.
     void line(double atMs, const QString& who, const QString& kind, const QString& text);
     void outcome(double atMs, const CheckOutcome& outcome);
-    void problem(const QString& text);  // a fault of the plugin or a player that died
+    // A fault of the plugin or a player that died; atMs < 0: told with the end of the timeline.
+    void problem(const QString& text, double atMs = -1);
+    // Prints the waiting lines up to that scenario time, in time order.
+    void release(double uptoMs);
     void failure(const QString& text);  // the session could not run
     void summary(int player, const QJsonObject& summary);
     void setSchedulerLateness(const LagStats& lateness) { schedulerLateness_ = lateness; }
@@ -45,6 +51,8 @@ private:
     bool json_;
     QString pluginName_;
     QString pluginVersion_;
+    QJsonObject network_;
+    std::multimap<double, QString> waiting_;  // equal times keep the order they came in
     std::vector<QJsonObject> timeline_;  // a QJsonArray copies itself on every append
     QJsonArray outcomes_;
     QStringList problems_;

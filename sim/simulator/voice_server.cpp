@@ -72,6 +72,14 @@ std::vector<ClientId> VoiceServer::channelPeers(ClientId client) const {
     return peers;
 }
 
+std::vector<ClientId> VoiceServer::commandReceivers(ClientId client) const {
+    std::vector<ClientId> receivers = channelPeers(client);
+    if (channelOf(client) != 0) {
+        receivers.insert(std::upper_bound(receivers.begin(), receivers.end(), client), client);
+    }
+    return receivers;
+}
+
 std::set<std::pair<ClientId, ClientId>> VoiceServer::flows() const {
     std::set<std::pair<ClientId, ClientId>> result;
     for (const auto& speaker : members_) {

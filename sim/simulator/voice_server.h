@@ -1,6 +1,7 @@
 #pragma once
 // The simulated voice server: its channels, which client sits where, who talks, and so
-// whose voice reaches whom. Plugin commands go to everybody in the sender's channel.
+// whose voice reaches whom. Plugin commands go to everybody in the sender's channel, the
+// sender included.
 
 #include "host_functions.h"
 
@@ -39,7 +40,10 @@ public:
 
     ChannelId channelOf(ClientId client) const;  // 0: not on the server
     std::vector<ClientId> clients() const;       // present ones, by id
-    // Who receives a plugin command the client sends to its channel: never the sender.
+    // Who receives a plugin command the client sends to its channel: everyone there, the
+    // sender too, as the server does not tell its own commands apart.
+    std::vector<ClientId> commandReceivers(ClientId client) const;
+    // Whose voice the client's voice reaches: the others in its channel.
     std::vector<ClientId> channelPeers(ClientId client) const;
 
     // The voices that started or stopped reaching someone since the last call.

@@ -112,7 +112,7 @@ TEST(VoiceServer, AVoiceReachesTheSpeakersChannelWhileTheSpeakerTalks) {
     EXPECT_TRUE(server.takeVoiceChanges().empty());
 }
 
-TEST(VoiceServer, ACommandGoesToTheSendersChannelButNotBackToTheSender) {
+TEST(VoiceServer, ACommandGoesToEveryoneInTheSendersChannelTheSenderIncluded) {
     VoiceServer server;
     const ChannelId lobby = server.addChannel("Lobby", "");
     const ChannelId game = server.addChannel("PvP_VYN/RT", "7086");
@@ -120,11 +120,12 @@ TEST(VoiceServer, ACommandGoesToTheSendersChannelButNotBackToTheSender) {
     server.join(2, game);
     server.join(9, lobby);
     server.join(3, game);
+    EXPECT_EQ(server.commandReceivers(2), (std::vector<ClientId>{2, 3, 5}));
+    EXPECT_EQ(server.commandReceivers(9), (std::vector<ClientId>{9}));
     EXPECT_EQ(server.channelPeers(2), (std::vector<ClientId>{3, 5}));
-    EXPECT_EQ(server.channelPeers(9), (std::vector<ClientId>{}));
     server.leave(5);
-    EXPECT_EQ(server.channelPeers(2), (std::vector<ClientId>{3}));
-    EXPECT_EQ(server.channelPeers(5), (std::vector<ClientId>{}));
+    EXPECT_EQ(server.commandReceivers(2), (std::vector<ClientId>{2, 3}));
+    EXPECT_EQ(server.commandReceivers(5), (std::vector<ClientId>{}));
     EXPECT_EQ(server.pathOf(server.channelOf(3)).toStdString(), "PvP_VYN/RT");
     EXPECT_EQ(server.channelOf(5), 0u);
 }
@@ -259,20 +260,25 @@ TEST_F(ScenarioFile, NamesTheFieldOfAMistake) {
     }
 }
 
-// A listener's answer with one voice in it, as a player process sends it.
-QJsonObject snapshotWith(ClientId speaker, const QJsonObject& voice) {
+// A listener's answer with one voice in it, as a player process sends it: the short-range
+// radio hisses for a strongest signal of 0.75 and the strongest announced to it is given.
+QJsonObject snapshotWith(ClientId speaker, const QJsonObject& voice, double announcedStrongest = 0.75) {
     return QJsonObject{{"voices", QJsonObject{{QString::number(speaker), voice}}},
-                       {"hiss", QJsonObject{{"short", 0.15}, {"long", 0.0}}},
+                       {"announced", QJsonObject{{"short", announcedStrongest}}},
+                       {"gone", QJsonObject{}},
+                       {"hiss", QJsonObject{{"short", 0.05625}, {"long", 0.0}}},
                        {"microphone", "voice"},
                        {"beeps", QJsonArray{}},
                        {"log", QJsonArray{}}};
 }
 
-QJsonObject voice(const char* kind, const char* radio, QJsonValue signal, bool distorted, QJsonArray position) {
+// signal: the strongest on the radio as the hiss tells it; ownSignal: the speaker's own.
+QJsonObject voice(const char* kind, const char* radio, QJsonValue ownSignal, QJsonValue signal, bool distorted,
+                  QJsonArray position) {
     return QJsonObject{{"kind", kind},           {"muted", QString(kind) == "muted"},
                        {"placed", true},         {"position", position},
                        {"distorted", distorted}, {"radio", radio},
-                       {"signal", signal}};
+                       {"signal", signal},       {"ownSignal", ownSignal}};
 }
 
 TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
@@ -285,7 +291,9 @@ TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
     radio.player = 1;
     radio.other = 0;
     radio.text = "short";
-    radio.value = 0.5;
+    radio.value = 0.75;
+    Check weaker = radio;
+    weaker.value = 0.5;
     Check anyRadio = radio;
     anyRadio.text = "any";
     anyRadio.distorted = false;
@@ -298,41 +306,92 @@ TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
     silent.kind = CheckKind::DoesNotHear;
     silent.position.reset();
 
-    const QJsonObject overShort = voice("radio", "short", 0.49, true, {0, 0, 0});
-    const QJsonObject over3d = voice("3d", "", QJsonValue(), false, {0, -8.04, 0});
-    const QJsonObject muted = voice("muted", "", QJsonValue(), false, {0, -400, 0});
+    const QJsonObject strongest = voice("radio", "short", 0.75, 0.75, true, {0, 0, 0});
+    const QJsonObject overShort = voice("radio", "short", 0.5, 0.75, true, {0, 0, 0});
+    const QJsonObject over3d = voice("3d", "", QJsonValue(), QJsonValue(), false, {0, -8.04, 0});
+    const QJsonObject muted = voice("muted", "", QJsonValue(), QJsonValue(), false, {0, -400, 0});
     struct Case {
         const Check& check;
         QJsonObject heard;
+        double announcedStrongest;
         bool passed;
         const char* expected;
         const char* found;
     };
     const Case cases[] = {
-        {radio, overShort, true, "bravo hears alpha over the short-range radio with volume about 0.5",
-         "bravo hears alpha over the short-range radio, volume 0.49, distorted"},
-        {radio, voice("radio", "long", 0.5, true, {0, 0, 0}), false,
+        {radio, strongest, 0.75, true, "bravo hears alpha over the short-range radio with volume about 0.75",
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted"},
+        {weaker, overShort, 0.75, true, "bravo hears alpha over the short-range radio with volume about 0.5",
+         "bravo hears alpha over the short-range radio, volume 0.5 (the hiss tells a strongest signal of 0.75), "
+         "distorted"},
+        {radio, voice("radio", "short", 0.75, 0.6, true, {0, 0, 0}), 0.75, false,
+         "bravo hears alpha over the short-range radio with volume about 0.75",
+         "bravo hears alpha over the short-range radio, volume 0.75 (the hiss tells a strongest signal of 0.6), "
+         "distorted"},
+        {weaker, voice("radio", "short", 0.5, 0.3, true, {0, 0, 0}), 0.75, false,
          "bravo hears alpha over the short-range radio with volume about 0.5",
-         "bravo hears alpha over the long-range radio, volume 0.5, distorted"},
-        {radio, voice("radio", "short", 0.45, true, {0, 0, 0}), false,
+         "bravo hears alpha over the short-range radio, volume 0.5 (the hiss tells a strongest signal of 0.3), "
+         "distorted"},
+        {radio, voice("radio", "long", 0.75, 0.75, true, {0, 0, 0}), 0.75, false,
+         "bravo hears alpha over the short-range radio with volume about 0.75",
+         "bravo hears alpha over the long-range radio, volume 0.75 (the hiss tells a strongest signal of 0.75), "
+         "distorted"},
+        {weaker, voice("radio", "short", 0.45, 0.45, true, {0, 0, 0}), 0.45, false,
          "bravo hears alpha over the short-range radio with volume about 0.5",
          "bravo hears alpha over the short-range radio, volume 0.45, distorted"},
-        {anyRadio, overShort, false, "bravo hears alpha over a radio with volume about 0.5, not distorted",
-         "bravo hears alpha over the short-range radio, volume 0.49, distorted"},
-        {in3d, over3d, true, "bravo hears alpha in 3D at about (0, -8, 0)", "bravo hears alpha in 3D at (0, -8.04, 0)"},
-        {in3d, overShort, false, "bravo hears alpha in 3D at about (0, -8, 0)",
-         "bravo hears alpha over the short-range radio, volume 0.49, distorted"},
-        {silent, muted, true, "bravo does not hear alpha", "bravo has alpha muted while alpha talks"},
-        {silent, over3d, false, "bravo does not hear alpha", "bravo hears alpha in 3D at (0, -8.04, 0)"},
-        {silent, QJsonObject(), true, "bravo does not hear alpha", "alpha is not on bravo's server"},
+        {anyRadio, strongest, 0.75, false, "bravo hears alpha over a radio with volume about 0.75, not distorted",
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted"},
+        {in3d, over3d, 0.75, true, "bravo hears alpha in 3D at about (0, -8, 0)",
+         "bravo hears alpha in 3D at (0, -8.04, 0)"},
+        {in3d, strongest, 0.75, false, "bravo hears alpha in 3D at about (0, -8, 0)",
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted"},
+        {silent, muted, 0.75, true, "bravo does not hear alpha", "bravo has alpha muted while alpha talks"},
+        {silent, over3d, 0.75, false, "bravo does not hear alpha", "bravo hears alpha in 3D at (0, -8.04, 0)"},
+        {silent, QJsonObject(), 0.75, true, "bravo does not hear alpha", "alpha is not on bravo's server"},
     };
     for (const Case& row : cases) {
-        const QJsonObject snapshot =
-            row.heard.isEmpty() ? snapshotWith(9, voice("3d", "", 0, false, {0, 0, 0})) : snapshotWith(2, row.heard);
+        const QJsonObject snapshot = row.heard.isEmpty() ? snapshotWith(9, over3d, row.announcedStrongest)
+                                                         : snapshotWith(2, row.heard, row.announcedStrongest);
         const CheckOutcome outcome = checker.judge(row.check, snapshot, "Lobby");
         EXPECT_EQ(outcome.passed, row.passed) << row.found;
         EXPECT_EQ(outcome.expected.toStdString(), row.expected);
         EXPECT_EQ(outcome.found.toStdString(), row.found);
+    }
+}
+
+TEST(ExpectationChecker, AGoneClientIsNeitherInViewNorNamedNorHeard) {
+    Scenario scenario;
+    scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
+                        PlayerSetup{"bravo", 3, "Lobby", MicrophoneMode::VoiceActivation, {}}};
+    const ExpectationChecker checker(scenario);
+    Check gone;
+    gone.kind = CheckKind::Gone;
+    gone.player = 1;
+    gone.other = 0;
+    const auto without = [](QJsonObject snapshot, const char* field) {
+        snapshot.remove(field);
+        return snapshot;
+    };
+    QJsonObject left = without(snapshotWith(9, voice("3d", "", QJsonValue(), QJsonValue(), false, {0, 0, 0})), "announced");
+    left["hiss"] = QJsonObject{{"short", 0.0}, {"long", 0.0}};
+    QJsonObject named = left;
+    named["gone"] = QJsonObject{{"2", QJsonObject{{"since", 1500}, {"named", "hostUnmuteClients(1, [2]) at 2.000 s"}}}};
+    QJsonObject ghost = left;
+    ghost["hiss"] = QJsonObject{{"short", 0.3}, {"long", 0.0}};
+    const std::pair<QJsonObject, const char*> cases[] = {
+        {left, nullptr},
+        {snapshotWith(2, voice("muted", "", QJsonValue(), QJsonValue(), false, {0, 0, 0})),
+         "alpha is still on bravo's server"},
+        {named, "bravo's plugin still names alpha after alpha left: hostUnmuteClients(1, [2]) at 2.000 s"},
+        {ghost, "bravo's short-range radio hisses at 0.3 with nobody in view transmitting on it"},
+    };
+    for (const auto& row : cases) {
+        const CheckOutcome outcome = checker.judge(gone, row.first, "Lobby");
+        EXPECT_EQ(outcome.expected.toStdString(), "bravo's plugin no longer knows alpha");
+        EXPECT_EQ(outcome.passed, row.second == nullptr) << outcome.found.toStdString();
+        if (row.second != nullptr) {
+            EXPECT_EQ(outcome.found.toStdString(), row.second);
+        }
     }
 }
 
