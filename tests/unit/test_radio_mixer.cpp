@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 #include <thread>
 #include <tuple>
@@ -109,6 +110,10 @@ struct UntouchedCase {
     uint16_t client;
 };
 
+void PrintTo(const UntouchedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MixerUntouched : public MixerTest, public ::testing::WithParamInterface<UntouchedCase> {};
 
 // Bit for bit as they came, the fill mask included.
@@ -176,6 +181,10 @@ struct RadiosCase {
     bool shortRange, longRange;
 };
 
+void PrintTo(const RadiosCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MixerRadios : public MixerTest, public ::testing::WithParamInterface<RadiosCase> {};
 
 // Heard on both radios, a voice still goes through one radio effect, not two in a row.
@@ -198,6 +207,10 @@ struct SecondBlockCase {
     void (*between)(RadioMixer&);
     bool clean;  // the second block from clean memory, or carrying on from the first
 };
+
+void PrintTo(const SecondBlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MixerMemory : public MixerTest, public ::testing::WithParamInterface<SecondBlockCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 
 using namespace mixertest;
@@ -42,6 +43,10 @@ struct BandCase {
     double leastVs1kHz;  // energy after the effect against a 1 kHz sine's, bounds
     double mostVs1kHz;
 };
+
+void PrintTo(const BandCase& c, std::ostream* out) {
+    *out << c.hz << " Hz";
+}
 
 class VoiceEffectBand : public ::testing::TestWithParam<BandCase> {};
 
@@ -92,6 +97,10 @@ struct LoudCase {
     const char* name;
     std::vector<short> samples;
 };
+
+void PrintTo(const LoudCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VoiceEffectLoud : public ::testing::TestWithParam<LoudCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 
 using namespace mixertest;
@@ -60,6 +61,10 @@ struct LevelCase {
     float level;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << "radio " << c.radio << " at " << c.level;
+}
+
 class HissLevel : public ::testing::TestWithParam<LevelCase> {};
 
 // White noise uniform within +-level of full scale: RMS level/sqrt(3), peaks at the level,
@@ -99,6 +104,10 @@ struct LimitCase {
     float shortRange, longRange;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.signal << " with " << c.shortRange << " + " << c.longRange;
+}
+
 class HissLimits : public ::testing::TestWithParam<LimitCase> {};
 
 // On a signal at a limit, the half of the noise that points outwards stops at the limit; none
@@ -124,6 +133,10 @@ struct MaskCase {
     unsigned before;
     unsigned after;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* out) {
+    *out << c.channels << " channels, mask " << std::hex << c.before;
+}
 
 class HissFillMask : public ::testing::TestWithParam<MaskCase> {};
 

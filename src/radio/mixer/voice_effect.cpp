@@ -20,7 +20,7 @@ float flushed(float value) {
 }  // namespace
 
 VoiceEffect::VoiceEffect()
-    : hp(highPass(kLowCut)), lp(lowPass(kHighCut)), hp4(overFour(hp)), lp4(overFour(lp)) {}
+    : hp(highPass(kLowCut)), lp(lowPass(kHighCut)), both(overFour(hp, lp)) {}
 
 // The usual bilinear-transform designs of a second-order high-pass and low-pass.
 VoiceEffect::Section VoiceEffect::highPass(double corner) {
@@ -43,31 +43,37 @@ VoiceEffect::Section VoiceEffect::lowPass(double corner) {
             static_cast<float>((1.0 - alpha) / a0)};
 }
 
-// Each column by running the section's recurrence over four samples from one unit of that
-// input or memory, everything else zero.
-VoiceEffect::Section4 VoiceEffect::overFour(const Section& c) {
-    const auto outputs = [&c](const double (&x)[4], double x1, double x2, double y1, double y2) {
-        Float4 y;
-        for (int n = 0; n < 4; ++n) {
-            const double out = c.b0 * x[n] + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1, x1 = x[n];
-            y2 = y1, y1 = out;
-            y[n] = static_cast<float>(out);
-        }
-        return y;
+// Each column by running both sections over four samples from one unit of that input or
+// memory value, everything else zero.
+VoiceEffect::Block4 VoiceEffect::overFour(const Section& hp, const Section& lp) {
+    struct Run {
+        Float4 h, l;
     };
-    Section4 block;
+    const auto run = [&](int unitIn, double x1, double x2, double h1, double h2, double l1, double l2) {
+        Run out;
+        for (int n = 0; n < 4; ++n) {
+            const double x = n == unitIn ? 1.0 : 0.0;
+            const double h = hp.b0 * x + hp.b1 * x1 + hp.b2 * x2 - hp.a1 * h1 - hp.a2 * h2;
+            const double l = lp.b0 * h + lp.b1 * h1 + lp.b2 * h2 - lp.a1 * l1 - lp.a2 * l2;
+            x2 = x1, x1 = x;
+            h2 = h1, h1 = h;
+            l2 = l1, l1 = l;
+            out.h[n] = static_cast<float>(h);
+            out.l[n] = static_cast<float>(l);
+        }
+        return out;
+    };
+    Block4 b;
     for (int k = 0; k < 4; ++k) {
-        double unit[4] = {0, 0, 0, 0};
-        unit[k] = 1;
-        block.input[k] = outputs(unit, 0, 0, 0, 0);
+        const Run r = run(k, 0, 0, 0, 0, 0, 0);
+        b.hIn[k] = r.h, b.lIn[k] = r.l;
     }
-    const double none[4] = {0, 0, 0, 0};
-    block.in1 = outputs(none, 1, 0, 0, 0);
-    block.in2 = outputs(none, 0, 1, 0, 0);
-    block.out1 = outputs(none, 0, 0, 1, 0);
-    block.out2 = outputs(none, 0, 0, 0, 1);
-    return block;
+    const Run x1 = run(-1, 1, 0, 0, 0, 0, 0), x2 = run(-1, 0, 1, 0, 0, 0, 0);
+    const Run h1 = run(-1, 0, 0, 1, 0, 0, 0), h2 = run(-1, 0, 0, 0, 1, 0, 0);
+    const Run l1 = run(-1, 0, 0, 0, 0, 1, 0), l2 = run(-1, 0, 0, 0, 0, 0, 1);
+    b.hX1 = x1.h, b.hX2 = x2.h, b.hH1 = h1.h, b.hH2 = h2.h;
+    b.lX1 = x1.l, b.lX2 = x2.l, b.lH1 = h1.l, b.lH2 = h2.l, b.lL1 = l1.l, b.lL2 = l2.l;
+    return b;
 }
 
 void VoiceEffect::flushDenormals(State& s) {

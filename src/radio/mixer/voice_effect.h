@@ -10,10 +10,10 @@
 //
 // A filter's recurrence makes each output wait for the one before, which would bound the cost
 // per sample however few the operations. So four samples are computed at once: each output
-// of a block of four is a fixed linear combination of the four inputs and of the section's
-// memory before the block (two inputs, two outputs), worked out once from the section's
-// coefficients. The recurrence then runs from block to block, a quarter as often, and the
-// arithmetic inside a block is four lanes wide. Blocks shorter than four samples at the end
+// of a block of four is a fixed linear combination of the four inputs and of the filters'
+// memory before the block, worked out once from the coefficients. The recurrence then runs
+// from block to block, a quarter as often, and the arithmetic inside a block is four lanes
+// wide. Blocks shorter than four samples at the end
 // of a call go through the same filters one sample at a time; both ways agree to within the
 // rounding of a float.
 
@@ -33,8 +33,8 @@ public:
     static constexpr double kLowCut = 300.0;    // Hz, high-pass corner
     static constexpr double kHighCut = 3000.0;  // Hz, low-pass corner
     // The clip sees the band-limited voice at kDrive times its level and gives at most
-    // kCeiling of full scale: quiet speech passes about 1.25 times louder, peaks above about
-    // -12 dBFS are audibly rounded off, and nothing leaves louder than half of full scale.
+    // kCeiling of full scale: quiet speech comes out 1.25 times louder, a peak at -6 dBFS
+    // 3 dB below that, and nothing louder than half of full scale.
     static constexpr float kDrive = 2.5f;
     static constexpr float kCeiling = 0.5f;
 
@@ -58,8 +58,12 @@ public:
 
     // Four samples through both filters and the clip.
     Float4 step4(State& s, Float4 x) const {
-        const Float4 h = hp4.apply(x, s.x1, s.x2, s.h1, s.h2);
-        const Float4 l = lp4.apply(h, s.h1, s.h2, s.l1, s.l2);
+        const Block4& b = both;
+        const Float4 fromX = x[0] * b.hIn[0] + x[1] * b.hIn[1] + (x[2] * b.hIn[2] + x[3] * b.hIn[3]);
+        // The memory's newest values come last: only they wait for the block before.
+        const Float4 h = fromX + (s.x1 * b.hX1 + s.x2 * b.hX2) + s.h2 * b.hH2 + s.h1 * b.hH1;
+        const Float4 l = x[0] * b.lIn[0] + x[1] * b.lIn[1] + (x[2] * b.lIn[2] + x[3] * b.lIn[3]) +
+                         (s.x1 * b.lX1 + s.x2 * b.lX2) + (s.h1 * b.lH1 + s.h2 * b.lH2) + s.l2 * b.lL2 + s.l1 * b.lL1;
         s.x2 = x[2], s.x1 = x[3];
         s.h2 = h[2], s.h1 = h[3];
         s.l2 = l[2], s.l1 = l[3];
@@ -80,23 +84,21 @@ public:
     void process(State& state, short* samples, int frames, int channels) const;
 
 private:
+    using Int4 = int __attribute__((vector_size(16)));
+    using Short4 = short __attribute__((vector_size(8)));
+
     // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], normalised so that a0 = 1.
     struct Section {
         float b0, b1, b2, a1, a2;
     };
 
-    // A section over four samples: what each of the four outputs takes from each input of the
-    // block and from the memory before it.
-    struct Section4 {
-        Float4 input[4];
-        Float4 in1, in2, out1, out2;
-
-        Float4 apply(Float4 x, float x1, float x2, float y1, float y2) const {
-            // The previous outputs come last: only they wait for the block before.
-            const Float4 fed = (x[0] * input[0] + x[1] * input[1]) + (x[2] * input[2] + x[3] * input[3]) +
-                               (x1 * in1 + x2 * in2);
-            return fed + y2 * out2 + y1 * out1;
-        }
+    // Both sections over four samples: what each of the four outputs of the high-pass (h) and
+    // of the low-pass (l) takes from each input of the block and from each value of the memory
+    // before it. Working out l straight from the inputs, rather than from h, spares the
+    // low-pass its wait for the high-pass and the shuffles of a second set of inputs.
+    struct Block4 {
+        Float4 hIn[4], hX1, hX2, hH1, hH2;
+        Float4 lIn[4], lX1, lX2, lH1, lH2, lL1, lL2;
     };
 
     static constexpr float kInputScale = kDrive / 32768.0f;
@@ -104,9 +106,7 @@ private:
 
     static Section highPass(double corner);
     static Section lowPass(double corner);
-    static Section4 overFour(const Section& section);
-    using Int4 = int __attribute__((vector_size(16)));
-    using Short4 = short __attribute__((vector_size(8)));
+    static Block4 overFour(const Section& highPass, const Section& lowPass);
 
     State processMono(State s, short* samples, int frames) const;
     State processMixedDown(State s, short* samples, int frames, int channels) const;
@@ -114,6 +114,5 @@ private:
 
     Section hp;
     Section lp;
-    Section4 hp4;
-    Section4 lp4;
+    Block4 both;
 };
