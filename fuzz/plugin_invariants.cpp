@@ -4,6 +4,7 @@
 #include "host/plugin_instance.h"
 #include "listener/self.h"
 #include "radio/radio.h"
+#include "radio/fmod/fmod_radio_audio.h"
 #include "sim_audio.h"
 
 #include <regex>
@@ -54,14 +55,19 @@ bool isPlayingOscillator(const FMOD::Channel* noise) {
     return channel != nullptr && channel->playing && source != nullptr && source->type == FMOD_DSP_TYPE_OSCILLATOR;
 }
 
+// The interface-8 radio plays its hiss on a channel of the client's audio library.
+const FMOD::Channel* noiseOf(const Radio& radio) {
+    return static_cast<const FmodRadioAudio&>(radio.sound()).noise();
+}
+
 void checkRadio(const Radio& radio, Violations* violations) {
-    if (radio.noise() != nullptr) {
+    if (noiseOf(radio) != nullptr) {
         expect(!radio.transmitting(), "a radio hisses while keyed", violations);
         expect(anyAudible(radio), "a radio hisses while it hears nobody audible", violations);
-        expect(isPlayingOscillator(radio.noise()), "a radio's noise channel is not a playing oscillator", violations);
+        expect(isPlayingOscillator(noiseOf(radio)), "a radio's noise channel is not a playing oscillator", violations);
     }
     for (const auto& entry : radio.heardPeers()) {
-        const FMOD::DSP* distortion = entry.second.distortion;
+        const auto* distortion = static_cast<const FMOD::DSP*>(entry.second.distortion);
         const sim::DspInfo* effect = distortion != nullptr ? sim::audio().dsp(distortion) : nullptr;
         if (distortion != nullptr &&
             (effect == nullptr || !effect->alive || effect->type != FMOD_DSP_TYPE_DISTORTION)) {
@@ -86,7 +92,7 @@ void checkAudioLedger(const Self* self, const AudioExpectation& expected, Violat
     int noises = 0;
     if (self != nullptr) {
         effects += distortionsOf(self->shortRadio) + distortionsOf(self->longRadio);
-        noises = (self->shortRadio.noise() != nullptr ? 1 : 0) + (self->longRadio.noise() != nullptr ? 1 : 0);
+        noises = (noiseOf(self->shortRadio) != nullptr ? 1 : 0) + (noiseOf(self->longRadio) != nullptr ? 1 : 0);
     }
     expectCount(audio.liveSounds(expected.system), owns ? kSoundsPerPlayer : 0, "live sounds", violations);
     expectCount(audio.liveDsps(expected.system), effects, "live effects", violations);

@@ -56,6 +56,9 @@ struct Trampolines {
     static unsigned int hostOwnClientId(uint64_t connection, uint16_t* client) {
         return clientAt(I).doOwnClientId(connection, client);
     }
+    static unsigned int hostGetSelfInt(uint64_t connection, int variable, int* value) {
+        return clientAt(I).doGetSelfInt(connection, variable, value);
+    }
     static unsigned int hostSetSelfInt(uint64_t connection, int variable, int value) {
         return clientAt(I).doSetSelfInt(connection, variable, value);
     }
@@ -79,6 +82,78 @@ struct Trampolines {
     }
 };
 
+// Interface 26 numbers some errors anew.
+unsigned int code26(unsigned int code) {
+    switch (code) {
+    case kErrBadPassword:
+        return api26::kErrorBadChannelPassword;
+    case kErrNotConnected:
+        return api26::kErrorNotConnected;
+    default:
+        return code;
+    }
+}
+
+template <int I>
+struct Trampolines26 {
+    static unsigned int freeMemory(void* memory) { return code26(clientAt(I).doFree(memory)); }
+    static unsigned int logMessage(const char* message, int severity, const char* channel, uint64_t logId) {
+        return code26(clientAt(I).doLog(message, severity, channel, logId));
+    }
+    static unsigned int playWaveFile(uint64_t connection, const char* path) {
+        return code26(clientAt(I).doPlayWaveFile(connection, path));
+    }
+    static unsigned int getPreProcessorConfigValue(uint64_t connection, const char* name, char** value) {
+        return code26(clientAt(I).doGetPreprocessorValue(connection, name, value));
+    }
+    static unsigned int setPreProcessorConfigValue(uint64_t connection, const char* name, const char* value) {
+        return code26(clientAt(I).doSetPreprocessorValue(connection, name, value));
+    }
+    static unsigned int channelset3DAttributes(uint64_t connection, uint16_t client, const Vector3* position) {
+        return code26(clientAt(I).doSet3DPosition(connection, client, position, nullptr));
+    }
+    static unsigned int requestClientMove(uint64_t connection, uint16_t client, uint64_t channel, const char* password,
+                                          const char* returnCode) {
+        return code26(clientAt(I).doMoveClient(connection, client, channel, password, returnCode));
+    }
+    static unsigned int requestMuteClients(uint64_t connection, const uint16_t* clients, const char* returnCode) {
+        return code26(clientAt(I).doMuteClients(connection, clients, returnCode, true));
+    }
+    static unsigned int requestUnmuteClients(uint64_t connection, const uint16_t* clients, const char* returnCode) {
+        return code26(clientAt(I).doMuteClients(connection, clients, returnCode, false));
+    }
+    static unsigned int getClientID(uint64_t connection, uint16_t* client) {
+        return code26(clientAt(I).doOwnClientId(connection, client));
+    }
+    static unsigned int getClientSelfVariableAsInt(uint64_t connection, size_t flag, int* value) {
+        return code26(clientAt(I).doGetSelfInt(connection, static_cast<int>(flag), value));
+    }
+    static unsigned int setClientSelfVariableAsInt(uint64_t connection, size_t flag, int value) {
+        return code26(clientAt(I).doSetSelfInt(connection, static_cast<int>(flag), value));
+    }
+    static unsigned int flushClientSelfUpdates(uint64_t connection, const char* /*returnCode*/) {
+        return code26(clientAt(I).doFlushSelf(connection));
+    }
+    static unsigned int getClientList(uint64_t connection, uint16_t** clients) {
+        return code26(clientAt(I).doListClients(connection, clients));
+    }
+    static unsigned int getChannelOfClient(uint64_t connection, uint16_t client, uint64_t* channel) {
+        return code26(clientAt(I).doChannelOfClient(connection, client, channel));
+    }
+    static unsigned int getChannelIDFromChannelNames(uint64_t connection, char** names, uint64_t* channel) {
+        return code26(clientAt(I).doChannelIdByPath(connection, names, channel));
+    }
+    static unsigned int getConnectionStatus(uint64_t connection, int* status) {
+        return code26(clientAt(I).doConnectionStatus(connection, status));
+    }
+    static void getConfigPath(char* path, size_t size) { clientAt(I).doConfigPath(path, size); }
+    static uint64_t getCurrentServerConnectionHandlerID() { return clientAt(I).doCurrentConnection(); }
+    static void sendPluginCommand(uint64_t connection, const char* pluginId, const char* command, int targetMode,
+                                  const uint16_t* targets, const char* /*returnCode*/) {
+        clientAt(I).doSendCommand(connection, pluginId, command, targetMode, targets);
+    }
+};
+
 template <size_t K>
 void unusedSlot() {
     std::fprintf(stderr, "valdra sim: the plugin called unused host slot %zu\n", K);
@@ -88,6 +163,17 @@ void unusedSlot() {
 template <size_t... K>
 std::array<void*, kSlotCount> makeUnusedSlots(std::index_sequence<K...>) {
     return {{reinterpret_cast<void*>(&unusedSlot<K>)...}};
+}
+
+template <size_t K>
+void unusedSlot26() {
+    std::fprintf(stderr, "valdra sim: the plugin called unused interface-26 slot %zu\n", K);
+    std::abort();
+}
+
+template <size_t... K>
+std::array<void*, sizeof...(K)> makeUnusedSlots26(std::index_sequence<K...>) {
+    return {{reinterpret_cast<void*>(&unusedSlot26<K>)...}};
 }
 
 template <int I>
@@ -106,6 +192,7 @@ HostFunctions makeTable() {
     table.hostMuteClients = &T::hostMuteClients;
     table.hostUnmuteClients = &T::hostUnmuteClients;
     table.hostOwnClientId = &T::hostOwnClientId;
+    table.hostGetSelfInt = &T::hostGetSelfInt;
     table.hostSetSelfInt = &T::hostSetSelfInt;
     table.hostFlushSelf = &T::hostFlushSelf;
     table.hostListClients = &T::hostListClients;
@@ -117,7 +204,39 @@ HostFunctions makeTable() {
     return table;
 }
 
+constexpr size_t kSlotCount26 = sizeof(api26::HostTable) / sizeof(void*);
+
+template <int I>
+api26::HostTable makeTable26() {
+    static const std::array<void*, kSlotCount26> unused = makeUnusedSlots26(std::make_index_sequence<kSlotCount26>());
+    api26::HostTable table;
+    std::memcpy(&table, unused.data(), sizeof table);
+    using T = Trampolines26<I>;
+    table.freeMemory = &T::freeMemory;
+    table.logMessage = &T::logMessage;
+    table.playWaveFile = &T::playWaveFile;
+    table.getPreProcessorConfigValue = &T::getPreProcessorConfigValue;
+    table.setPreProcessorConfigValue = &T::setPreProcessorConfigValue;
+    table.channelset3DAttributes = &T::channelset3DAttributes;
+    table.requestClientMove = &T::requestClientMove;
+    table.requestMuteClients = &T::requestMuteClients;
+    table.requestUnmuteClients = &T::requestUnmuteClients;
+    table.getClientID = &T::getClientID;
+    table.getClientSelfVariableAsInt = &T::getClientSelfVariableAsInt;
+    table.setClientSelfVariableAsInt = &T::setClientSelfVariableAsInt;
+    table.flushClientSelfUpdates = &T::flushClientSelfUpdates;
+    table.getClientList = &T::getClientList;
+    table.getChannelOfClient = &T::getChannelOfClient;
+    table.getChannelIDFromChannelNames = &T::getChannelIDFromChannelNames;
+    table.getConnectionStatus = &T::getConnectionStatus;
+    table.getConfigPath = &T::getConfigPath;
+    table.getCurrentServerConnectionHandlerID = &T::getCurrentServerConnectionHandlerID;
+    table.sendPluginCommand = &T::sendPluginCommand;
+    return table;
+}
+
 using TableMaker = HostFunctions (*)();
+using TableMaker26 = api26::HostTable (*)();
 
 template <size_t... I>
 std::array<TableMaker, sizeof...(I)> makeTableMakers(std::index_sequence<I...>) {
@@ -126,6 +245,14 @@ std::array<TableMaker, sizeof...(I)> makeTableMakers(std::index_sequence<I...>) 
 
 const std::array<TableMaker, SimClient::kMaxInstances> tableMakers =
     makeTableMakers(std::make_index_sequence<SimClient::kMaxInstances>());
+
+template <size_t... I>
+std::array<TableMaker26, sizeof...(I)> makeTableMakers26(std::index_sequence<I...>) {
+    return {{&makeTable26<I>...}};
+}
+
+const std::array<TableMaker26, SimClient::kMaxInstances> tableMakers26 =
+    makeTableMakers26(std::make_index_sequence<SimClient::kMaxInstances>());
 
 }  // namespace
 
@@ -146,6 +273,10 @@ void releaseHostTable(int index) {
 
 HostFunctions hostTable(int index) {
     return tableMakers[index]();
+}
+
+api26::HostTable hostTable26(int index) {
+    return tableMakers26[index]();
 }
 
 }  // namespace sim

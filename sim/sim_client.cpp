@@ -22,6 +22,8 @@ const char* const kSlotNames[] = {
     "hostMuteClients",
     "hostUnmuteClients",
     "hostOwnClientId",
+    "hostGetSelfInt",
+    "hostPlayWaveFile",
     "hostSetSelfInt",
     "hostFlushSelf",
     "hostListClients",
@@ -66,7 +68,7 @@ std::string formatFloat(float value) {
     return text;
 }
 
-SimClient::SimClient() : index_(claimHostTable(this)), table_(hostTable(index_)) {}
+SimClient::SimClient() : index_(claimHostTable(this)), table_(hostTable(index_)), table26_(hostTable26(index_)) {}
 
 SimClient::~SimClient() {
     for (const auto& allocation : allocations_) {
@@ -416,6 +418,46 @@ unsigned int SimClient::doOwnClientId(uint64_t connection, uint16_t* client) {
     }
     *client = ownId;
     return kOk;
+}
+
+unsigned int SimClient::doGetSelfInt(uint64_t connection, int variable, int* value) {
+    calls_.push_back("hostGetSelfInt(" + std::to_string(connection) + ", " + std::to_string(variable) + ")");
+    if (value == nullptr) {
+        return fault("hostGetSelfInt: null out pointer");
+    }
+    unsigned int code;
+    if (scriptedFailure("hostGetSelfInt", &code)) {
+        return code;
+    }
+    *value = selfInt(variable);
+    return kOk;
+}
+
+unsigned int SimClient::doPlayWaveFile(uint64_t connection, const char* path) {
+    calls_.push_back("hostPlayWaveFile(" + std::to_string(connection) + ", " + quoted(path) + ")");
+    if (path == nullptr) {
+        return fault("hostPlayWaveFile: null path");
+    }
+    unsigned int code;
+    if (scriptedFailure("hostPlayWaveFile", &code)) {
+        return code;
+    }
+    played_.push_back(path);
+    if (onPlayWaveFile) {
+        onPlayWaveFile(path);
+    }
+    return kOk;
+}
+
+void SimClient::doConfigPath(char* path, size_t size) {
+    calls_.push_back("hostConfigPath(" + std::to_string(size) + ")");
+    if (path == nullptr || size == 0) {
+        fault("hostConfigPath: no buffer");
+        return;
+    }
+    const size_t length = std::min(configPath.size(), size - 1);
+    std::memcpy(path, configPath.data(), length);
+    path[length] = '\0';
 }
 
 unsigned int SimClient::doSetSelfInt(uint64_t connection, int variable, int value) {

@@ -4,6 +4,7 @@
 // mute states, 3D positions) and record every call in order. Several clients can live in
 // one process: each owns its own table of trampolines.
 
+#include "api26/host_table.h"
 #include "host_functions.h"
 
 #include <functional>
@@ -58,6 +59,9 @@ public:
     // The table to hand to ts3plugin_setFunctionPointers. Unused slots abort with a
     // message naming the slot.
     const HostFunctions& functions() const { return table_; }
+    // The same client behind the table of interface 26: its slots record the same calls as
+    // their interface-8 counterparts, and answer with that interface's error codes.
+    const api26::HostTable& functions26() const { return table26_; }
 
     // ---- the model
     ConnectionId currentConnection = 1;  // answered by hostCurrentConnection
@@ -85,9 +89,17 @@ public:
     // The microphone as the plugin leaves it: input not deactivated (self variable 10 is 0).
     // Voice activation ("vad") is not modelled as a gate: it does not close the microphone here.
     bool microphoneOpen() const;
+    // Whether the own client talks, as self variable 4 answers (hostGetSelfInt).
+    void setOwnTalking(bool talking) { setSelfInt(4, talking ? 1 : 0); }
 
     // The audio system handed out by hostPlaybackSystem; null makes the slot fail.
     FMOD::System* playbackSystem = nullptr;
+    // The user's configuration folder handed out by hostConfigPath (interface 26).
+    std::string configPath;
+    // The wave files played by hostPlayWaveFile, in order.
+    const std::vector<std::string>& playedFiles() const { return played_; }
+    // Called for every wave file played (on the thread of the call).
+    std::function<void(const std::string& path)> onPlayWaveFile;
 
     // ---- scripted failures: the slot returns code without touching its out arguments
     // The call is still recorded. hostSendCommand has no result: a failure on it is ignored
@@ -131,6 +143,9 @@ public:
                               const char* reserved);
     unsigned int doMuteClients(uint64_t connection, const uint16_t* clients, const char* reserved, bool mute);
     unsigned int doOwnClientId(uint64_t connection, uint16_t* client);
+    unsigned int doGetSelfInt(uint64_t connection, int variable, int* value);
+    unsigned int doPlayWaveFile(uint64_t connection, const char* path);
+    void doConfigPath(char* path, size_t size);
     unsigned int doSetSelfInt(uint64_t connection, int variable, int value);
     unsigned int doFlushSelf(uint64_t connection);
     unsigned int doListClients(uint64_t connection, uint16_t** clients);
@@ -157,6 +172,8 @@ private:
 
     int index_;
     HostFunctions table_;
+    api26::HostTable table26_;
+    std::vector<std::string> played_;
     std::map<ConnectionId, int> statuses_;
     std::map<ChannelId, Channel> channels_;
     ChannelId nextChannelId_ = 1;

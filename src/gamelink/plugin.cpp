@@ -12,15 +12,6 @@ namespace {
 
 const char kSource[] = "plugin";
 
-// Qt slots are entered from the event loop: nothing may escape into it.
-template <typename Work>
-void guarded(Work work) noexcept {
-    try {
-        work();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 Plugin::Plugin() : QObject(nullptr) {
@@ -36,7 +27,7 @@ Plugin::Plugin() : QObject(nullptr) {
 }
 
 Plugin::~Plugin() {
-    if (connectionStatus() >= 2) {
+    if (connectionStatus(kSource) >= 2) {
         setIdle();
     } else if (player != nullptr) {
         player->leaveQuietly();
@@ -45,21 +36,9 @@ Plugin::~Plugin() {
     }
 }
 
-int Plugin::connectionStatus() {
-    int status = 0;
-    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource);
-    return status;
-}
-
-ClientId Plugin::ownClientId() {
-    ClientId own = 0;
-    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource);
-    return own;
-}
-
 void Plugin::parseClipboard() {
     guarded([this] {
-        if (connectionStatus() < 4) {
+        if (connectionStatus(kSource) < 4) {
             return;
         }
         const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -116,20 +95,19 @@ void Plugin::setIdle() {
         delete player;
         player = nullptr;
 
-        int status = 0;
-        if (!checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource) || status < 2) {
+        if (connectionStatus(kSource) < 2) {
             return;
         }
         ClientId* clients = nullptr;
-        if (!checkHost(hostFunctions.hostListClients(currentConnection, &clients), kSource) || clients == nullptr) {
+        if (!checkHost(host::listClients(&clients), kSource) || clients == nullptr) {
             return;
         }
-        checkHost(hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr), kSource);
+        checkHost(host::unmuteClients(clients), kSource);
         const Vector3 centre{0, 0, 0};
         for (const ClientId* client = clients; *client != 0; ++client) {
-            checkHost(hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr), kSource);
+            checkHost(host::setVoicePosition(*client, centre), kSource);
         }
-        hostFunctions.hostFree(clients);
+        host::freeMemory(clients);
     });
 }
 
@@ -137,11 +115,11 @@ void Plugin::onTalkStarted(ClientId client) {
     if (idle) {
         return;
     }
-    if (client == ownClientId()) {
+    if (client == ownClientId(kSource)) {
         player->setTalking(true);
     } else if (!player->knowsPeer(client)) {
         const ClientId list[] = {client, 0};
-        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource);
+        checkHost(host::muteClients(list), kSource);
     }
 }
 
@@ -149,7 +127,7 @@ void Plugin::onTalkStopped(ClientId client) {
     if (idle) {
         return;
     }
-    if (client == ownClientId()) {
+    if (client == ownClientId(kSource)) {
         player->setTalking(false);
         return;
     }
@@ -158,10 +136,12 @@ void Plugin::onTalkStopped(ClientId client) {
     player->dropPeer(client);
 }
 
-void Plugin::onVoiceChannelCreated(ClientId client, FMOD::Channel* channel) {
+void Plugin::onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel) {
     if (idle) {
         return;
     }
+    // The voice may come before the announcement that puts its speaker on a radio.
+    player->noteVoiceChannel(client, channel);
     if (player->shortRadio.hears(client)) {
         player->shortRadio.attachChannel(client, channel);
     } else if (player->longRadio.hears(client)) {

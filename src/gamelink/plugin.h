@@ -2,8 +2,7 @@
 // The game link: exists while the user is connected, decides whether game data flows,
 // owns the local player while it does, and routes the client's events to it.
 
-#include "fmod_audio.h"
-#include "host_functions.h"
+#include "voice_types.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +22,7 @@ public:
     void onPeerCommand(ClientId sender, const QString& payload);
     void onTalkStarted(ClientId client);
     void onTalkStopped(ClientId client);
-    void onVoiceChannelCreated(ClientId client, FMOD::Channel* channel);
+    void onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel);
 
     bool isIdle() const { return idle; }
     const Self* localPlayer() const { return player; }
@@ -37,8 +36,6 @@ private:
     void applyRecord(const struct GameRecord& record);
     class Radio* radioTunedTo(int frequency);
     void endReception(ClientId peer);
-    ClientId ownClientId();
-    int connectionStatus();
 
     Self* player = nullptr;
     bool idle = true;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-HostFunctions hostFunctions = {};
 ConnectionId currentConnection = 0;
 
 namespace {
@@ -37,23 +36,27 @@ void releasePluginCommandId() {
     pluginCommandId = nullptr;
 }
 
-bool hostTableComplete() {
-    const HostFunctions& h = hostFunctions;
-    return h.hostFree && h.hostLog && h.hostPlaybackSystem && h.hostGetPreprocessorValue &&
-           h.hostSetPreprocessorValue && h.hostSet3DPosition && h.hostMoveClient && h.hostMuteClients &&
-           h.hostUnmuteClients && h.hostOwnClientId && h.hostSetSelfInt && h.hostFlushSelf && h.hostListClients &&
-           h.hostChannelOfClient && h.hostChannelIdByPath && h.hostConnectionStatus && h.hostCurrentConnection &&
-           h.hostSendCommand;
-}
-
 void logHostError(int errorCode, const char* sourceFile, int line) {
-    if (hostFunctions.hostLog == nullptr) {
-        return;
-    }
     const QByteArray text = QString("%1:%2 TS3 function return %3")
                                 .arg(QString::fromLatin1(sourceFile))
                                 .arg(line)
                                 .arg(errorCode)
                                 .toLatin1();
-    hostFunctions.hostLog(text.constData(), 1, "", 0);
+    host::logMessage(text.constData(), kLogError);
+}
+
+void logNotice(const QByteArray& text, int severity) {
+    host::logMessage(QByteArray("Valdra radio: ").append(text).constData(), severity);
+}
+
+ClientId ownClientId(const char* sourceFile, int line) {
+    ClientId own = 0;
+    checkHost(host::getOwnClientId(&own), sourceFile, line);
+    return own;
+}
+
+int connectionStatus(const char* sourceFile, int line) {
+    int status = 0;
+    checkHost(host::getConnectionStatus(&status), sourceFile, line);
+    return status;
 }

@@ -1,10 +1,17 @@
 #pragma once
-// Where the game's players meet: the dedicated channel's path and password. Build-time
-// defaults, overridden by VALDRA_CHANNEL_PATH ("/"-separated names) and
-// VALDRA_CHANNEL_PASSWORD in the environment.
+// Where the game's players meet: the dedicated channel's path and password. Each comes from
+// the environment (VALDRA_CHANNEL_PATH, "/"-separated names, and VALDRA_CHANNEL_PASSWORD),
+// else from the settings file, else from the values built in.
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+
+// Reads "valdra_radio/settings.ini" under the user's configuration folder (keys channelPath
+// and channelPassword); a file others may read is logged, since it holds the password.
+void loadChannelSettings(const QString& configFolder);
+// Forgets what the file said.
+void clearChannelSettings();
 
 QList<QByteArray> channelPath();
 QByteArray channelPassword();

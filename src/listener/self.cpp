@@ -17,13 +17,26 @@ const double kVoiceScaleBase = 0.35;
 }  // namespace
 
 Self::Self() : shortRadio(*this, false), longRadio(*this, true) {
+    // The client tells talk changes only: a microphone open before the game started would
+    // otherwise pass for silence.
+    talking = ownClientTalks();
     moveIntoGameChannel();
 }
 
 Self::~Self() {
-    if (!quiet) {
-        leaveGameChannel();
+    if (quiet) {
+        // A radio still keyed would keep the user's microphone settings as keying left them,
+        // and the next radios would read them as the user's own.
+        shortRadio.releaseForTeardown();
+        longRadio.releaseForTeardown();
+        return;
     }
+    leaveGameChannel();
+}
+
+bool Self::ownClientTalks() {
+    int flag = 0;
+    return checkHost(host::getOwnTalking(&flag), kSource) && flag == 1;
 }
 
 void Self::moveIntoGameChannel() {
@@ -35,41 +48,34 @@ void Self::moveIntoGameChannel() {
     }
     path.push_back(terminator.data());
     ChannelId gameChannel = 0;
-    if (hostFunctions.hostChannelIdByPath(currentConnection, path.data(), &gameChannel) != 0) {
-        return;  // this server has no channel for the game
+    if (host::getChannelByPath(path.data(), &gameChannel) != 0) {
+        // A mistyped path would otherwise fail in silence.
+        logNotice("no channel \"" + names.join('/') + "\" on this server; staying in the current channel", kLogInfo);
+        return;
     }
-    const ClientId own = ownClientId();
-    checkHost(hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel), kSource);
+    const ClientId own = ownClientId(kSource);
+    checkHost(host::getChannelOfClient(own, &homeChannel), kSource);
     const QByteArray password = channelPassword();
-    checkHost(hostFunctions.hostMoveClient(currentConnection, own, gameChannel, password.constData(), nullptr),
-              kSource);
+    checkHost(host::moveClient(own, gameChannel, password.constData()), kSource);
 }
 
 void Self::leaveGameChannel() {
-    int status = 0;
-    checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status), kSource);
-    if (status < 2) {
+    if (connectionStatus(kSource) < 2) {
         return;
     }
     // A radio still keyed would leave the microphone open after the game stopped.
     shortRadio.releaseForTeardown();
     longRadio.releaseForTeardown();
-    sendCommand(messages::command(ownClientId(), messages::stopTalkMessage()));
+    sendCommand(messages::command(ownClientId(kSource), messages::stopTalkMessage()));
     if (homeChannel != 0) {
-        const ClientId own = ownClientId();
-        checkHost(hostFunctions.hostMoveClient(currentConnection, own, homeChannel, "", nullptr), kSource);
+        const ClientId own = ownClientId(kSource);
+        checkHost(host::moveClient(own, homeChannel, ""), kSource);
     }
-}
-
-ClientId Self::ownClientId() {
-    ClientId own = 0;
-    checkHost(hostFunctions.hostOwnClientId(currentConnection, &own), kSource);
-    return own;
 }
 
 void Self::sendCommand(const QString& command) {
     const QByteArray text = command.toLatin1();
-    hostFunctions.hostSendCommand(currentConnection, pluginCommandIdText(), text.constData(), 0, nullptr);
+    host::sendCommand(text.constData());
 }
 
 void Self::setPosition(const QVector3D& p, int heading) {
@@ -79,7 +85,7 @@ void Self::setPosition(const QVector3D& p, int heading) {
     worldToLocal = frame.inverted();
     for (const auto& peer : peerPositions) {
         const Vector3 vector = heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
-        checkHost(hostFunctions.hostSet3DPosition(currentConnection, peer.first, &vector, nullptr), kSource);
+        checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }
 
@@ -109,25 +115,46 @@ void Self::updatePeer(ClientId client, const QVector3D& p, int level) {
     if (heardOverRadio(client)) {
         // The radio decides who is muted; its voice comes from the listener's own set.
         const Vector3 centre{0, 0, 0};
-        checkHost(hostFunctions.hostSet3DPosition(currentConnection, client, &centre, nullptr), kSource);
+        checkHost(host::setVoicePosition(client, centre), kSource);
         return;
     }
     const Vector3 v = voiceVector(peer);
     const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     if (length > kEarshot) {
-        checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource);
+        checkHost(host::muteClients(list), kSource);
         return;
     }
-    checkHost(hostFunctions.hostUnmuteClients(currentConnection, list, nullptr), kSource);
-    checkHost(hostFunctions.hostSet3DPosition(currentConnection, client, &v, nullptr), kSource);
+    checkHost(host::unmuteClients(list), kSource);
+    checkHost(host::setVoicePosition(client, v), kSource);
 }
 
 void Self::dropPeer(ClientId client) {
     const ClientId list[] = {client, 0};
-    checkHost(hostFunctions.hostMuteClients(currentConnection, list, nullptr), kSource);
+    checkHost(host::muteClients(list), kSource);
     peerPositions.erase(client);
+    voiceChannels.erase(client);
     longRadio.detachChannel(client);
     shortRadio.detachChannel(client);
+}
+
+void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {
+    voiceChannels[client] = channel;
+}
+
+VoiceChannelHandle Self::voiceChannelOf(ClientId peer) const {
+    const auto known = voiceChannels.find(peer);
+    return known != voiceChannels.end() ? known->second : nullptr;
+}
+
+bool Self::peerDistance(ClientId peer, float* distance) const {
+    const auto known = peerPositions.find(peer);
+    if (known == peerPositions.end()) {
+        return false;
+    }
+    const QVector3D& p = known->second.position;
+    const Point3 local = worldToLocal.map({p.x(), p.y(), p.z()});
+    *distance = roundToFloat(std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z));
+    return true;
 }
 
 void Self::queueMessage(const QString& message) {
@@ -146,7 +173,7 @@ void Self::broadcastState() {
     } else {
         messagePart = messages::stopTalkMessage();
     }
-    const QString command = messages::command(ownClientId(), messagePart);
+    const QString command = messages::command(ownClientId(kSource), messagePart);
     if (command != lastBroadcast) {
         sendCommand(command);
         lastBroadcast = command;

@@ -3,26 +3,31 @@
 // peers who talk, 3D placement and muting by distance, its two radios, and the state it
 // tells the other players.
 
-#include "host_functions.h"
 #include "listener/peer_position.h"
 #include "listener/transform.h"
 #include "radio/radio.h"
+#include "radio/radio_listener.h"
+#include "voice_types.h"
 
 #include <QString>
 #include <QVector3D>
 
 #include <map>
 
-class Self {
+class Self final : public RadioListener {
 public:
     static constexpr double kEarshot = 80.0;
 
-    Self();   // builds the radios and moves the user into the game's channel
-    ~Self();  // tells the peers it stopped talking and moves the user back, while connected
+    // Builds the radios, asks whether the own client talks already and moves the user into
+    // the game's channel.
+    Self();
+    // Returns the microphone to the user's mode; while connected, also tells the peers it
+    // stopped talking and moves the user back.
+    ~Self();
     Self(const Self&) = delete;
     Self& operator=(const Self&) = delete;
 
-    // For a Self that must go without a word to the client (the connection is gone).
+    // For a Self that must go without a word to the server (the connection is gone).
     void leaveQuietly() { quiet = true; }
 
     void setPosition(const QVector3D& position, int heading);
@@ -31,24 +36,29 @@ public:
     void updatePeer(ClientId client, const QVector3D& position, int level);
     void dropPeer(ClientId client);
     bool knowsPeer(ClientId client) const { return peerPositions.count(client) != 0; }
+    // The client created a voice channel for a peer who talks; the latest one is kept.
+    void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
+    bool talks() const { return talking; }
 
-    void queueMessage(const QString& message);
+    void queueMessage(const QString& message) override;
     void broadcastState();
+
+    bool peerDistance(ClientId peer, float* distance) const override;
+    VoiceChannelHandle voiceChannelOf(ClientId peer) const override;
 
     Radio shortRadio;
     Radio longRadio;
 
 private:
-    friend class Radio;  // reads the frame and the peers' positions for signal strength
-
     Vector3 voiceVector(const PeerPosition& peer) const;
     bool heardOverRadio(ClientId client) const;
     void moveIntoGameChannel();
     void leaveGameChannel();
     void sendCommand(const QString& command);
-    ClientId ownClientId();
+    bool ownClientTalks();
 
     std::map<ClientId, PeerPosition> peerPositions;
+    std::map<ClientId, VoiceChannelHandle> voiceChannels;
     Transform worldToLocal;
     QVector3D position;
     bool talking = false;

@@ -2,7 +2,7 @@
 // The peer command wire format, both directions: what a sender writes and exactly what a
 // receiver accepts. Every template and pattern of the peer commands lives here.
 
-#include "host_functions.h"
+#include "voice_types.h"
 
 #include <QString>
 #include <QVector3D>

@@ -2,22 +2,22 @@
 // One radio set of the local player: tuning and keying (its transmitting side), and the
 // peers it hears on its frequency with their beeps, distortion and background hiss.
 
-#include "fmod_audio.h"
-#include "host_functions.h"
+#include "radio/radio_audio.h"
+#include "radio/radio_listener.h"
 #include "radio/receiver_table.h"
+#include "voice_types.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
-
-class Self;
 
 class Radio {
 public:
     static constexpr int kShortRange = 2000;
     static constexpr int kLongRange = 10000;
 
-    Radio(Self& owner, bool longRange);
+    Radio(RadioListener& listener, bool longRange);
     ~Radio();
     Radio(const Radio&) = delete;
     Radio& operator=(const Radio&) = delete;
@@ -41,17 +41,18 @@ public:
     void peerStopTransmit(ClientId peer);
     void peerFrequency(ClientId peer, int peerRange);
     void setVoiceVolume(ClientId peer, float volume);
-    void attachChannel(ClientId peer, FMOD::Channel* channel);
+    void attachChannel(ClientId peer, VoiceChannelHandle channel);
     void detachChannel(ClientId peer);
     void refreshMix();
 
     // Seen by tests and tools.
     const ReceiverTable& heardPeers() const { return receivers; }
-    FMOD::Channel* noise() const { return noiseChannel; }
+    const RadioAudio& sound() const { return *audio; }
 
 private:
-    FMOD::Sound* loadSound(const QString& path);
     float signalVolume(ClientId peer, int peerRange) const;
+    // Takes a peer into the table; a voice the client created already gets the effect at once.
+    void takePeer(ClientId peer, float volume);
     void playBeep(ClientId peer, bool end);
     void restoreMicrophone();
     void stopNoise();
@@ -60,14 +61,9 @@ private:
     int range_;
     bool transmitting_ = false;
     bool restoreVad = false;
+    std::unique_ptr<RadioAudio> audio;
     ReceiverTable receivers;
-    Self& owner;
-    FMOD::System* fmodSystem = nullptr;
-    FMOD::Sound* endBeep = nullptr;
-    FMOD::Sound* startBeep = nullptr;
-    FMOD::Channel* beepChannel = nullptr;
-    FMOD::Channel* noiseChannel = nullptr;
-    FMOD::DSP* noiseDsp = nullptr;
+    RadioListener& listener;
     // The mute and unmute lists of the last mix, kept to spare an allocation per change.
     std::vector<ClientId> audible;
     std::vector<ClientId> silent;

@@ -3,24 +3,29 @@
 #include <utility>
 
 RadioVoice::~RadioVoice() {
-    if (distortion != nullptr) {
-        distortion->release();
-    }
+    releaseEffect();
 }
 
 RadioVoice::RadioVoice(RadioVoice&& other) noexcept
     : audioChannel(std::exchange(other.audioChannel, nullptr)),
       distortion(std::exchange(other.distortion, nullptr)),
-      volume(other.volume) {}
+      volume(other.volume),
+      audio(other.audio) {}
 
 RadioVoice& RadioVoice::operator=(RadioVoice&& other) noexcept {
     if (this != &other) {
-        if (distortion != nullptr) {
-            distortion->release();
-        }
+        releaseEffect();
         audioChannel = std::exchange(other.audioChannel, nullptr);
         distortion = std::exchange(other.distortion, nullptr);
         volume = other.volume;
+        audio = other.audio;
     }
     return *this;
+}
+
+void RadioVoice::releaseEffect() {
+    if (distortion != nullptr && audio != nullptr) {
+        audio->releaseEffect(distortion);
+    }
+    distortion = nullptr;
 }

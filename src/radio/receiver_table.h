@@ -2,7 +2,7 @@
 // The peers a radio hears, by client id: a vector kept sorted by id, since the mix walks the
 // whole table on every change and a contiguous walk costs a fraction of a tree's.
 
-#include "host_functions.h"
+#include "voice_types.h"
 #include "radio/radio_voice.h"
 
 #include <utility>

@@ -66,9 +66,12 @@ TEST(ChannelMove, IntoTheGameChannelAndBack) {
     const auto game = [](const ChannelWorld& w) { return w.gameChannel; };
     const Case cases[] = {
         {"from the lobby", [](ChannelWorld&) {}, kMoveIn, kMoveOut, game, lobby},
-        {"server without the channel: no move, the stop message all the same",
+        {"server without the channel: a hint, no move, the stop message all the same",
          [](ChannelWorld& w) { w.client.failSlot("hostChannelIdByPath", sim::kErrNoSuchChannel); },
-         {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)",
+         {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])",
+          "hostLog(\"Valdra radio: no channel \"PvP_VYN/RT\" on this server; staying in the current channel\", 4, "
+          "\"\", 0)",
+          "hostOwnClientId(1)",
           "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
          {"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
           "hostConnectionStatus(1)"},

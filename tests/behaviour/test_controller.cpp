@@ -272,7 +272,9 @@ TEST_F(Controller, FailedUnmuteAndPlacementAreLoggedAndTheWorkGoesOn) {
     EXPECT_EQ(world.client.liveAllocations(), 0u);
 }
 
-TEST_F(Controller, PluginDestroyedWhileDisconnectedReleasesSelfWithoutHostCalls) {
+// The connection is gone: no word to the server, but a keyed radio hands the user's
+// microphone settings back, which outlive the connection.
+TEST_F(Controller, PluginDestroyedWhileDisconnectedReleasesSelfWithoutServerWork) {
     for (int status : {0, 1}) {
         for (int transmitState : {0, 1}) {  // also with the short-range radio keyed
             SCOPED_TRACE("status " + std::to_string(status) + ", transmit state " + std::to_string(transmitState));
@@ -284,7 +286,8 @@ TEST_F(Controller, PluginDestroyedWhileDisconnectedReleasesSelfWithoutHostCalls)
             world.client.setStatus(1, status);
             ts3plugin_onConnectStatusChangeEvent(1, 0, 0);
             EXPECT_EQ(world.plugin(), nullptr);
-            EXPECT_EQ(world.takeCalls(), Calls{"hostConnectionStatus(1)"});
+            const Calls released = {"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)"};
+            EXPECT_EQ(world.takeCalls(), transmitState == 0 ? Calls{"hostConnectionStatus(1)"} : released);
             EXPECT_EQ(sim::audio().liveSounds(), 0) << "the radios went with their Self";
             EXPECT_EQ(sim::audio().liveDsps(), 0);
             EXPECT_TRUE(sim::audio().playingChannels().empty());
@@ -373,7 +376,7 @@ TEST_F(Controller, VoiceChannelGoesToTheRadioThatHearsTheSpeaker) {
 
         world.voiceChannelCreated(5, voice);
         world.voiceChannelCreated(6, otherVoice);  // nobody sends on 6's behalf
-        const auto channelIn = [](const Radio& radio) -> FMOD::Channel* {
+        const auto channelIn = [](const Radio& radio) -> VoiceChannelHandle {
             const auto found = radio.heardPeers().find(5);
             return found == radio.heardPeers().end() ? nullptr : found->second.audioChannel;
         };

@@ -4,12 +4,17 @@
 
 #include "first_record_calls.h"
 #include "gamelink/plugin.h"
+#include "host/plugin_instance.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -223,18 +228,19 @@ TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
     for (ClientId peer : {12, 7, 2, 65535}) {
         world.addPeer(peer);
     }
-    world.addPeer(0);  // a sender id that did not fit reads as client 0
     world.takeCalls();
 
     const auto dropped = [](const std::string& id) {
         return Calls{"hostOwnClientId(1)", "hostChannelOfClient(1, " + id + ")", "hostChannelOfClient(1, 1)",
-                     "hostMuteClients(1, [" + (id == "0" ? std::string() : id) + "])"};
+                     "hostMuteClients(1, [" + id + "])"};
     };
     const auto placed = [](const std::string& id) {
         return Calls{"hostOwnClientId(1)", "hostChannelOfClient(1, " + id + ")", "hostChannelOfClient(1, 1)",
-                     "hostUnmuteClients(1, [" + (id == "0" ? std::string() : id) + "])",
-                     "hostSet3DPosition(1, " + id + ", (8.57143, 11.4286, 0))"};
+                     "hostUnmuteClients(1, [" + id + "])", "hostSet3DPosition(1, " + id + ", (8.57143, 11.4286, 0))"};
     };
+    // A sender id that does not fit reads as client 0, which no server has: the sender check
+    // finds no channel for it.
+    const Calls nobody = {"hostOwnClientId(1)", "hostChannelOfClient(1, 0)"};
     struct Case {
         std::string text;
         Calls calls;
@@ -251,9 +257,9 @@ TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
         {"12:KX::stopTalk{}\nKX::position{3;4;0;0}", placed("12")},
         {"x 12:KX::position{3;4;0;0}\n", placed("12")},
         {"65535:abc", dropped("65535")},
-        {"65536:abc", dropped("0")},
-        {"70000:KX::position{3;4;0;0}", placed("0")},
-        {"99999999999999999999:abc", dropped("0")},
+        {"65536:abc", nobody},
+        {"70000:KX::position{3;4;0;0}", nobody},
+        {"99999999999999999999:abc", nobody},
         {"abc", {}},
         {"12", {}},
         {"", {}},
@@ -270,7 +276,6 @@ TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
 
 TEST_F(EntryPoints, OwnCommandsComingBackAreDropped) {
     world.activate();
-    world.addPeer(0);
     world.takeCalls();
     struct Case {
         ClientId own;
@@ -299,17 +304,18 @@ TEST_F(EntryPoints, SenderOutsideTheOwnChannelIsDroppedWithoutLog) {
     EXPECT_TRUE(world.logMessages().empty());
 }
 
-TEST_F(EntryPoints, FailedOwnIdQueryIsLoggedAndTheCommandGoesOn) {
+// The own id reads as 0 after the failed query, and no client 0 sits anywhere: the sender
+// check cannot place the own client, and the command goes no further.
+TEST_F(EntryPoints, FailedOwnIdQueryIsLoggedAndTheCommandIsDropped) {
     world.activate();
     world.addPeer(12);
-    world.addPeer(0);  // the own id stays 0 after the failed query, and client 0 sits with us
     world.takeCalls();
     world.client.failSlot("hostOwnClientId", 5, 1);
 
     world.peerCommand("12:abc");
     EXPECT_EQ(maskLogLines(world.takeCalls()),
               (Calls{"hostOwnClientId(1)", "hostLog(\"ts3plugin:# TS3 function return 5\", 1, \"\", 0)",
-                     "hostChannelOfClient(1, 12)", "hostChannelOfClient(1, 0)", "hostMuteClients(1, [12])"}));
+                     "hostChannelOfClient(1, 12)", "hostChannelOfClient(1, 0)"}));
 }
 
 TEST_F(EntryPoints, ShutdownDestroysThePluginOnceAndReleasesTheCommandId) {
@@ -356,6 +362,135 @@ TEST_F(EntryPoints, RegisteredCommandIdIsAPrivateCopy) {
     world.talk(PluginWorld::kOwnId, true);
     ASSERT_EQ(world.client.sent().size(), 2u);
     EXPECT_EQ(world.client.sent().back().commandId, "c9");
+}
+
+// Every initialisation ends the controller before; a leaked one would still watch the
+// clipboard and move the user a second time on the next record.
+TEST_F(EntryPoints, SecondInitLeavesOneControllerOnTheClipboard) {
+    ts3plugin_init();
+    ts3plugin_init();
+    world.takeCalls();
+    world.record(RecordFields{});
+    EXPECT_EQ(world.client.callsTo("hostMoveClient").size(), 1u);
+    EXPECT_EQ(world.client.sent().size(), 1u);
+}
+
+// Status 2 and above still reach the server: the Self says goodbye and moves back. Below,
+// nothing goes to the server.
+TEST_F(EntryPoints, ControllerSaysGoodbyeFromStatus2On) {
+    for (int status : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(status);
+        world.client.setStatus(1, 4);
+        world.connectStatus(4);
+        world.activate();
+        world.client.setStatus(1, status);
+        ts3plugin_shutdown();
+        const bool goodbye = status >= 2;
+        EXPECT_EQ(world.client.sent().size(), goodbye ? 1u : 0u);
+        EXPECT_EQ(world.client.callsTo("hostMoveClient").size(), goodbye ? 1u : 0u);
+        world.takeCalls();
+        world.client.clearSent();
+        world.client.addClient(PluginWorld::kOwnId, world.lobby);
+        ts3plugin_setFunctionPointers(world.client.functions());
+        ts3plugin_registerPluginCommandID(PluginWorld::kCommandId);
+    }
+}
+
+// A table without one of the slots the plugin calls leaves it idle instead of calling null.
+TEST_F(EntryPoints, TableWithAHoleLeavesThePluginIdle) {
+    const struct {
+        const char* name;
+        void (*clear)(HostFunctions&);
+    } holes[] = {
+        {"hostFree", [](HostFunctions& t) { t.hostFree = nullptr; }},
+        {"hostLog", [](HostFunctions& t) { t.hostLog = nullptr; }},
+        {"hostPlaybackSystem", [](HostFunctions& t) { t.hostPlaybackSystem = nullptr; }},
+        {"hostGetPreprocessorValue", [](HostFunctions& t) { t.hostGetPreprocessorValue = nullptr; }},
+        {"hostSetPreprocessorValue", [](HostFunctions& t) { t.hostSetPreprocessorValue = nullptr; }},
+        {"hostSet3DPosition", [](HostFunctions& t) { t.hostSet3DPosition = nullptr; }},
+        {"hostMoveClient", [](HostFunctions& t) { t.hostMoveClient = nullptr; }},
+        {"hostMuteClients", [](HostFunctions& t) { t.hostMuteClients = nullptr; }},
+        {"hostUnmuteClients", [](HostFunctions& t) { t.hostUnmuteClients = nullptr; }},
+        {"hostOwnClientId", [](HostFunctions& t) { t.hostOwnClientId = nullptr; }},
+        {"hostGetSelfInt", [](HostFunctions& t) { t.hostGetSelfInt = nullptr; }},
+        {"hostSetSelfInt", [](HostFunctions& t) { t.hostSetSelfInt = nullptr; }},
+        {"hostFlushSelf", [](HostFunctions& t) { t.hostFlushSelf = nullptr; }},
+        {"hostListClients", [](HostFunctions& t) { t.hostListClients = nullptr; }},
+        {"hostChannelOfClient", [](HostFunctions& t) { t.hostChannelOfClient = nullptr; }},
+        {"hostChannelIdByPath", [](HostFunctions& t) { t.hostChannelIdByPath = nullptr; }},
+        {"hostConnectionStatus", [](HostFunctions& t) { t.hostConnectionStatus = nullptr; }},
+        {"hostCurrentConnection", [](HostFunctions& t) { t.hostCurrentConnection = nullptr; }},
+        {"hostSendCommand", [](HostFunctions& t) { t.hostSendCommand = nullptr; }},
+    };
+    for (const auto& hole : holes) {
+        SCOPED_TRACE(hole.name);
+        HostFunctions table = world.client.functions();
+        hole.clear(table);
+        ts3plugin_setFunctionPointers(table);
+        ts3plugin_init();
+        EXPECT_EQ(world.plugin(), nullptr);
+        world.connectStatus(4);
+        EXPECT_EQ(world.plugin(), nullptr);
+    }
+    ts3plugin_setFunctionPointers(world.client.functions());
+    ts3plugin_init();
+    EXPECT_NE(world.plugin(), nullptr) << "the whole table again";
+}
+
+// An event the client delivers while the controller is going finds no controller, not half
+// of one.
+TEST_F(EntryPoints, EventsDuringTheTeardownFindNoController) {
+    world.addPeer(5);
+    world.activate();
+    std::vector<const Plugin*> seen;
+    world.client.onSend = [&seen](const sim::SentCommand&) {
+        seen.push_back(activePlugin());
+        ts3plugin_onTalkStatusChangeEvent(1, 1, 0, 5);
+        ts3plugin_onPluginCommandEvent(1, "valdra_radio", "5:KX::position{3;4;0;0}");
+    };
+    ts3plugin_shutdown();
+    world.client.onSend = nullptr;
+    EXPECT_EQ(seen, std::vector<const Plugin*>{nullptr}) << "the goodbye is sent once, with no controller left";
+}
+
+// A user whose microphone sends before the game starts is heard in 3D from the first record.
+TEST_F(EntryPoints, OwnClientTalkingAtTheStartIsTakenAsTalking) {
+    for (bool talking : {false, true}) {
+        SCOPED_TRACE(talking);
+        world.client.setOwnTalking(talking);
+        world.record(RecordFields{3, 4, 0, 90});
+        ASSERT_EQ(world.sentTexts().size(), 1u);
+        EXPECT_EQ(world.sentTexts()[0], talking ? "1:KX::position{3;4;0;0}" : "1:KX::stopTalk{}");
+        world.fireIdleTimer();
+        world.client.clearSent();
+    }
+}
+
+// Entry points called on another thread hand their work to the application's thread, where
+// the controller and its timer live; init and shutdown wait for it.
+TEST_F(EntryPoints, EventsFromAnotherThreadRunOnTheApplicationThread) {
+    world.addPeer(5);
+    world.activate();
+    std::atomic<bool> done{false};
+    std::thread caller([&done] {
+        ts3plugin_shutdown();
+        ts3plugin_init();
+        ts3plugin_registerPluginCommandID("cmd-18");
+        ts3plugin_onTalkStatusChangeEvent(1, 1, 0, 5);
+        ts3plugin_onPluginCommandEvent(1, "valdra_radio", "5:KX::position{3;4;0;0}");
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    caller.join();
+    QCoreApplication::processEvents();
+    ASSERT_NE(world.plugin(), nullptr);
+    EXPECT_EQ(world.plugin()->thread(), QCoreApplication::instance()->thread());
+    world.record(RecordFields{});
+    EXPECT_FALSE(world.plugin()->isIdle()) << "the clipboard reaches the new controller";
+    EXPECT_EQ(world.client.sent().back().commandId, "cmd-18");
+    EXPECT_TRUE(world.client.muted(5) || world.client.placed(5)) << "the command was applied";
 }
 
 }  // namespace

@@ -420,6 +420,9 @@ TEST(RadioDistortion, EachHeardPeerGetsOneEffectForAllItsVoiceChannels) {
     EXPECT_EQ(world.takeAudioCalls(), Calls{}) << "created before the start announcement";
 
     world.peerCommand(from(5, 5000, start(kLong, 10000)));  // beep Channel#2, hiss Channel#3
+    EXPECT_EQ(callsWith(world.takeAudioCalls(), {"createDSPByType(8)", ".addDSP("}),
+              (Calls{"System#1.createDSPByType(8) -> DSP#3", "Channel#1.addDSP(DSP#3, null)"}))
+        << "the voice that came before its announcement gets the effect with it";
     world.peerCommand(from(6, 15000, start(kLong, 10000)));
     world.takeAudioCalls();
     const struct {
@@ -427,8 +430,8 @@ TEST(RadioDistortion, EachHeardPeerGetsOneEffectForAllItsVoiceChannels) {
         ClientId peer;
         Calls audioCalls;
     } steps[] = {
-        {"5's first channel", 5, {"System#1.createDSPByType(8) -> DSP#3", "Channel#4.addDSP(DSP#3, null)"}},
-        {"5's second channel", 5, {"Channel#5.addDSP(DSP#3, null)"}},
+        {"5's second channel", 5, {"Channel#4.addDSP(DSP#3, null)"}},
+        {"5's third channel", 5, {"Channel#5.addDSP(DSP#3, null)"}},
         {"6, heard beyond reach", 6, {"System#1.createDSPByType(8) -> DSP#4", "Channel#6.addDSP(DSP#4, null)"}},
         {"7, not transmitting", 7, {}},
     };
@@ -440,15 +443,26 @@ TEST(RadioDistortion, EachHeardPeerGetsOneEffectForAllItsVoiceChannels) {
         EXPECT_EQ(audio.channel(voice)->effects.size(), step.audioCalls.empty() ? 0u : 1u);
         EXPECT_EQ(audio.channel(voice)->volume, 1.0f) << "the voice's volume is not touched";
     }
-    EXPECT_TRUE(audio.channel(early)->effects.empty());
+    EXPECT_EQ(audio.channel(early)->effects.size(), 1u);
 
     world.peerCommand(from(5, 5000, kStop));
     EXPECT_EQ(callsWith(world.takeAudioCalls(), {".release()"}), Calls{"DSP#3.release()"});
     world.peerCommand(from(5, 5000, start(kLong, 10000)));  // the hiss again, on Channel#8
-    world.takeAudioCalls();
+    EXPECT_EQ(callsWith(world.takeAudioCalls(), {"createDSPByType(8)", ".addDSP("}),
+              (Calls{"System#1.createDSPByType(8) -> DSP#5", "Channel#5.addDSP(DSP#5, null)"}))
+        << "a new transmission is a new entry with an effect of its own, on the latest voice";
     world.voiceChannelCreated(5, audio.createVoiceChannel(world.audioSystem));
-    EXPECT_EQ(world.takeAudioCalls(), (Calls{"System#1.createDSPByType(8) -> DSP#5", "Channel#9.addDSP(DSP#5, null)"}))
-        << "a new transmission is a new entry with an effect of its own";
+    EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#9.addDSP(DSP#5, null)"});
+}
+
+TEST(RadioDistortion, AVoiceIsForgottenWhenItsSpeakerStopsTalking) {
+    PluginWorld world;
+    tuneIn(world, {5});
+    world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
+    world.talk(5, false);
+    world.peerCommand(from(5, 5000, start(kLong, 10000)));
+    EXPECT_EQ(callsWith(world.takeAudioCalls(), {"createDSPByType(8)", ".addDSP("}), Calls{})
+        << "the voice of a talk spurt that ended carries no effect";
 }
 
 TEST(RadioDistortion, AFrequencyReportChangesOnlyTheSignalAndKeepsTheEffect) {
@@ -475,10 +489,12 @@ TEST(RadioDistortion, ASecondStartReplacesTheEntryAndReleasesItsEffect) {
 
     world.peerCommand(from(5, 5000, start(kLong, 10000)));
     EXPECT_EQ(world.takeAudioCalls(),
-              (Calls{"DSP#3.release()", "System#1.playSound(-2, Sound#3, paused, Channel#1) -> Channel#1",
-                     "Channel#1.setVolume(0.7)", "Channel#1.setPaused(false)", "Channel#2.setVolume(0.15)"}));
-    EXPECT_EQ(localPlayer(world).longRadio.heardPeers().at(5).audioChannel, nullptr) << "a new entry";
-    EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 2);
+              (Calls{"DSP#3.release()", "System#1.createDSPByType(8) -> DSP#4", "Channel#3.addDSP(DSP#4, null)",
+                     "System#1.playSound(-2, Sound#3, paused, Channel#1) -> Channel#1", "Channel#1.setVolume(0.7)",
+                     "Channel#1.setPaused(false)", "Channel#2.setVolume(0.15)"}))
+        << "a new entry, with an effect of its own on the voice that still plays";
+    EXPECT_NE(localPlayer(world).longRadio.heardPeers().at(5).audioChannel, nullptr);
+    EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 3);
 }
 
 TEST(RadioDistortion, ForgettingAVoiceChannelKeepsTheEffectForTheNextOne) {

@@ -353,7 +353,15 @@ TEST(RadioTeardown, AKeyedRadioHandsTheMicrophoneBackBeforeTheStopTalkCommand) {
          shutdown,
          {"hostSetPreprocessorValue(1, vad, true)", kStopTalk, kMoveBack}},
         {"idle timeout, nothing keyed", nullptr, 0, idleTimeout, {kStopTalk, kMoveBack}},
-        {"connection lost, long radio keyed", nullptr, 2, disconnect, {}},
+        // The connection is gone: nothing is sent and no move is asked for, but the
+        // microphone settings are the client's own and outlive the connection.
+        {"connection lost, long radio keyed", nullptr, 2, disconnect, {"hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)"}},
+        {"connection lost, short radio keyed, voice activation",
+         "true",
+         1,
+         disconnect,
+         {"hostSetPreprocessorValue(1, vad, true)"}},
+        {"connection lost, nothing keyed", nullptr, 0, disconnect, {}},
     };
     for (const Teardown& c : cases) {
         SCOPED_TRACE(c.name);

@@ -172,19 +172,8 @@ TEST(ShippedLibrary, AnswersItsNameAndBuildVersion) {
         EXPECT_FALSE(author.empty());
         EXPECT_EQ(library.author(), author);
 
-        const std::string version = library.version();
-        static const QRegularExpression form(QStringLiteral(
-            R"(^0\.9\.9 \(((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ( [1-9]|[12][0-9]|3[01]) [0-9]{4}) )"
-            R"(((?:[01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9])\) no MD$)"));
-        const QRegularExpressionMatch match = form.match(QString::fromStdString(version));
-        ASSERT_TRUE(match.hasMatch()) << version;
-        EXPECT_EQ(library.version(), version) << "built anew, the same text";
-
-        // The build's date and time: a real moment, not after the module was written.
-        const QDateTime built =
-            QLocale::c().toDateTime((match.captured(1) + " " + match.captured(4)).simplified(), "MMM d yyyy hh:mm:ss");
-        ASSERT_TRUE(built.isValid()) << version;
-        EXPECT_LE(built, QFileInfo(VALDRA_MODULE_PATH).lastModified().addSecs(2)) << version;
+        // The project's version and nothing of the build: two builds of one commit are alike.
+        EXPECT_STREQ(library.version(), VALDRA_PROJECT_VERSION);
     }
     EXPECT_EQ(plugin.client.calls(), Calls{}) << "the information entry points ask the client nothing";
 }
@@ -247,7 +236,7 @@ TEST(ShippedLibrary, WritesTheFailureLogLine) {
     plugin.start(4);
     plugin.client.addClient(12, plugin.lobby);
 
-    std::ifstream source(std::string(VALDRA_SOURCE_DIR) + "/src/host/ts3plugin.cpp");
+    std::ifstream source(std::string(VALDRA_SOURCE_DIR) + "/src/host/api8/ts3plugin.cpp");
     std::vector<std::string> sourceLines;
     for (std::string line; std::getline(source, line);) {
         sourceLines.push_back(line);
@@ -269,7 +258,7 @@ TEST(ShippedLibrary, WritesTheFailureLogLine) {
         EXPECT_EQ(line.logId, 0u);
         const size_t number = match.captured(1).toULong();
         ASSERT_LE(number, sourceLines.size());
-        EXPECT_NE(sourceLines[number - 1].find("hostOwnClientId"), std::string::npos)
+        EXPECT_NE(sourceLines[number - 1].find("ownClientId("), std::string::npos)
             << "line " << number << ": " << sourceLines[number - 1];
     }
 }

@@ -26,6 +26,7 @@ struct ExpectedLog {
     std::string call;  // the text of the failing call in that source
     unsigned int code = kCode;
     int occurrence = 1;
+    std::string file = "";  // where the call stands, when not in the source the line names
 };
 
 struct FailureCase {
@@ -144,7 +145,7 @@ const std::vector<FailureCase> kCases = {
      "hostOwnClientId",
      1,
      peerNear,
-     {{"ts3plugin", "checkHost(hostFunctions.hostOwnClientId(connection, &own)"}},
+     {{"ts3plugin", "ownClientId(kSource)"}},
      {"hostOwnClientId(1)", "hostChannelOfClient(1, 5)", "hostChannelOfClient(1, 0)"}},
     {"CommandSenderChannel",
      active,
@@ -161,7 +162,7 @@ const std::vector<FailureCase> kCases = {
      "hostConnectionStatus",
      1,
      firstRecord,
-     {{"plugin", " checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status)"}},
+     {{"plugin", "connectionStatus(kSource) < 4"}},
      {"hostConnectionStatus(1)"},
      [](PluginWorld& w) { EXPECT_TRUE(w.plugin()->isIdle()); }},
     {"GoingIdleStatus",
@@ -169,28 +170,28 @@ const std::vector<FailureCase> kCases = {
      "hostConnectionStatus",
      2,
      goIdle,
-     {{"plugin", "!checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status)"}},
+     {{"plugin", "connectionStatus(kSource) < 2"}},
      joined({kLeaving, {"hostConnectionStatus(1)"}})},
     {"GoingIdleClientList",
      active,
      "hostListClients",
      1,
      goIdle,
-     {{"plugin", "hostFunctions.hostListClients(currentConnection, &clients)"}},
+     {{"plugin", "host::listClients(&clients)"}},
      joined({kLeaving, {"hostConnectionStatus(1)", "hostListClients(1)"}})},
     {"GoingIdleUnmute",
      active,
      "hostUnmuteClients",
      1,
      goIdle,
-     {{"plugin", "hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr)"}},
+     {{"plugin", "host::unmuteClients(clients)"}},
      joined({kLeaving, kVoicesRestored})},
     {"GoingIdleCentre",
      active,
      "hostSet3DPosition",
      2,
      goIdle,
-     {{"plugin", "hostFunctions.hostSet3DPosition(currentConnection, *client, &centre, nullptr)"}},
+     {{"plugin", "host::setVoicePosition(*client, centre)"}},
      joined({kLeaving, kVoicesRestored})},
     {"GoingIdleFreeIsNotExamined",
      active,
@@ -210,28 +211,28 @@ const std::vector<FailureCase> kCases = {
      "hostOwnClientId",
      1,
      [](PluginWorld& w) { w.talk(1, true); },
-     {{"plugin", "hostFunctions.hostOwnClientId(currentConnection, &own)"}},
+     {{"plugin", "client == ownClientId(kSource)", kCode, 1}},
      {"hostOwnClientId(1)", "hostMuteClients(1, [1])"}},
     {"TalkerWithoutPositionMute",
      active,
      "hostMuteClients",
      1,
      [](PluginWorld& w) { w.talk(5, true); },
-     {{"plugin", "hostFunctions.hostMuteClients(currentConnection, list, nullptr)"}},
+     {{"plugin", "host::muteClients(list)"}},
      {"hostOwnClientId(1)", "hostMuteClients(1, [5])"}},
     {"OwnTalkStopOwnId",
      active,
      "hostOwnClientId",
      1,
      [](PluginWorld& w) { w.talk(1, false); },
-     {{"plugin", "hostFunctions.hostOwnClientId(currentConnection, &own)"}},
+     {{"plugin", "client == ownClientId(kSource)", kCode, 2}},
      {"hostOwnClientId(1)", "hostMuteClients(1, [1])"}},
     {"ControllerDestroyedStatus",
      active,
      "hostConnectionStatus",
      1,
      [](PluginWorld&) { ts3plugin_shutdown(); },
-     {{"plugin", " checkHost(hostFunctions.hostConnectionStatus(currentConnection, &status)"}},
+     {{"plugin", "connectionStatus(kSource) >= 2"}},
      {"hostConnectionStatus(1)"},
      [](PluginWorld& w) {
          EXPECT_EQ(sim::audio().liveSounds(w.audioSystem), 0);
@@ -239,6 +240,7 @@ const std::vector<FailureCase> kCases = {
      }},
 
     // The local player: the channel move.
+    // No error line, but a hint at information level.
     {"ChannelLookupIsNoError",
      peersInTheGame,
      "hostChannelIdByPath",
@@ -246,20 +248,32 @@ const std::vector<FailureCase> kCases = {
      firstRecord,
      {},
      joined({{"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
-              "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
+              "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)", "hostGetSelfInt(1, 4)",
               "hostChannelIdByPath(1, [PvP_VYN, RT])"},
              {"hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}}),
-     [](PluginWorld& w) { EXPECT_TRUE(movesWhenGoingIdle(w).empty()); }},
+     [](PluginWorld& w) {
+         ASSERT_EQ(w.client.log().size(), 1u);
+         EXPECT_EQ(w.client.log()[0].severity, 4);
+         EXPECT_TRUE(movesWhenGoingIdle(w).empty());
+     }},
+    // A failed talk query counts as not talking: the first broadcast is a stop-talk.
+    {"OwnTalkingQuery",
+     peersInTheGame,
+     "hostGetSelfInt",
+     1,
+     firstRecord,
+     {{"self", "host::getOwnTalking(&flag)"}},
+     kFirstRecordCalls},
     {"MoveOwnId",
      peersInTheGame,
      "hostOwnClientId",
      1,
      firstRecord,
-     {{"self", "checkHost(hostFunctions.hostOwnClientId(currentConnection, &own)"},
-      {"self", "hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel)", kNoSuchClient},
-      {"self", "hostFunctions.hostMoveClient(currentConnection, own, gameChannel", kNoSuchClient}},
+     {{"self", "const ClientId own = ownClientId(kSource);", kCode, 1},
+      {"self", "host::getChannelOfClient(own, &homeChannel)", kNoSuchClient},
+      {"self", "host::moveClient(own, gameChannel", kNoSuchClient}},
      {"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
-      "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)",
+      "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostFree(text)", "hostGetSelfInt(1, 4)",
       "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)", "hostChannelOfClient(1, 0)",
       "hostMoveClient(1, 0, 2, \"7086\")", "hostOwnClientId(1)",
       "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}},
@@ -268,7 +282,7 @@ const std::vector<FailureCase> kCases = {
      "hostChannelOfClient",
      1,
      firstRecord,
-     {{"self", "hostFunctions.hostChannelOfClient(currentConnection, own, &homeChannel)"}},
+     {{"self", "host::getChannelOfClient(own, &homeChannel)"}},
      kFirstRecordCalls,
      [](PluginWorld& w) { EXPECT_TRUE(movesWhenGoingIdle(w).empty()) << "no home channel to go back to"; }},
     {"MoveIntoTheGame",
@@ -276,7 +290,7 @@ const std::vector<FailureCase> kCases = {
      "hostMoveClient",
      1,
      firstRecord,
-     {{"self", "hostFunctions.hostMoveClient(currentConnection, own, gameChannel"}},
+     {{"self", "host::moveClient(own, gameChannel"}},
      kFirstRecordCalls,
      [](PluginWorld& w) {
          EXPECT_EQ(movesWhenGoingIdle(w), std::vector<std::string>{"hostMoveClient(1, 1, 1, \"\")"});
@@ -286,14 +300,14 @@ const std::vector<FailureCase> kCases = {
      "hostConnectionStatus",
      1,
      goIdle,
-     {{"self", "hostFunctions.hostConnectionStatus(currentConnection, &status)"}},
+     {{"self", "connectionStatus(kSource) < 2"}},
      joined({{"hostConnectionStatus(1)"}, kVoicesRestored})},
     {"LeavingOwnIdForTheStopMessage",
      active,
      "hostOwnClientId",
      1,
      goIdle,
-     {{"self", "checkHost(hostFunctions.hostOwnClientId(currentConnection, &own)"}},
+     {{"self", "messages::command(ownClientId(kSource), messages::stopTalkMessage())"}},
      joined(
          {{"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"0:KX::stopTalk{}\", 0, null)",
            "hostOwnClientId(1)", "hostMoveClient(1, 1, 1, \"\")"},
@@ -303,8 +317,8 @@ const std::vector<FailureCase> kCases = {
      "hostOwnClientId",
      2,
      goIdle,
-     {{"self", "checkHost(hostFunctions.hostOwnClientId(currentConnection, &own)"},
-      {"self", "hostFunctions.hostMoveClient(currentConnection, own, homeChannel", kNoSuchClient}},
+     {{"self", "const ClientId own = ownClientId(kSource);", kCode, 2},
+      {"self", "host::moveClient(own, homeChannel", kNoSuchClient}},
      joined(
          {{"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
            "hostOwnClientId(1)", "hostMoveClient(1, 0, 1, \"\")"},
@@ -314,7 +328,7 @@ const std::vector<FailureCase> kCases = {
      "hostMoveClient",
      1,
      goIdle,
-     {{"self", "hostFunctions.hostMoveClient(currentConnection, own, homeChannel"}},
+     {{"self", "host::moveClient(own, homeChannel"}},
      joined({kLeaving, kVoicesRestored}),
      [](PluginWorld& w) { EXPECT_EQ(w.client.channelOf(1), w.gameChannel); }},
 
@@ -326,7 +340,7 @@ const std::vector<FailureCase> kCases = {
      [](PluginWorld& w) {
          w.record(RecordFields{1, 0, 0, 0, 1, 2, 0, 0});
      },
-     {{"self", "hostFunctions.hostSet3DPosition(currentConnection, peer.first, &vector, nullptr)"}},
+     {{"self", "host::setVoicePosition(peer.first, vector)"}},
      {"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (2.4, 0, 0))",
       "hostSet3DPosition(1, 6, (-0.266667, 2.66667, 0))", "hostOwnClientId(1)"}},
     {"PeerInEarshotUnmute",
@@ -334,21 +348,21 @@ const std::vector<FailureCase> kCases = {
      "hostUnmuteClients",
      1,
      peerNear,
-     {{"self", "hostFunctions.hostUnmuteClients(currentConnection, list, nullptr)"}},
+     {{"self", "host::unmuteClients(list)"}},
      joined({kPeerAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}})},
     {"PeerInEarshotPlace",
      active,
      "hostSet3DPosition",
      1,
      peerNear,
-     {{"self", "hostFunctions.hostSet3DPosition(currentConnection, client, &v, nullptr)"}},
+     {{"self", "host::setVoicePosition(client, v)"}},
      joined({kPeerAccepted, {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))"}})},
     {"PeerOutOfEarshotMute",
      active,
      "hostMuteClients",
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{400;0;0;2}"); },
-     {{"self", "hostFunctions.hostMuteClients(currentConnection, list, nullptr)", kCode, 1}},
+     {{"self", "host::muteClients(list)", kCode, 1}},
      joined({kPeerAccepted, {"hostMuteClients(1, [5])"}})},
     {"RadioPeerCentred",
      [](PluginWorld& w) {
@@ -358,7 +372,7 @@ const std::vector<FailureCase> kCases = {
      "hostSet3DPosition",
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{20;0;0;2}"); },
-     {{"self", "hostFunctions.hostSet3DPosition(currentConnection, client, &centre, nullptr)"}},
+     {{"self", "host::setVoicePosition(client, centre)"}},
      joined({kPeerAccepted, {"hostSet3DPosition(1, 5, (0, 0, 0))"}})},
     {"DropPeerMute",
      [](PluginWorld& w) {
@@ -368,7 +382,7 @@ const std::vector<FailureCase> kCases = {
      "hostMuteClients",
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::stopTalk{}"); },
-     {{"self", "hostFunctions.hostMuteClients(currentConnection, list, nullptr)", kCode, 2}},
+     {{"self", "host::muteClients(list)", kCode, 2}},
      joined({kPeerAccepted, {"hostMuteClients(1, [5])"}}),
      [](PluginWorld& w) {
          w.takeCalls();
@@ -381,7 +395,7 @@ const std::vector<FailureCase> kCases = {
      "hostOwnClientId",
      2,
      [](PluginWorld& w) { w.talk(1, true); },
-     {{"self", "checkHost(hostFunctions.hostOwnClientId(currentConnection, &own)"}},
+     {{"self", "messages::command(ownClientId(kSource), messagePart)"}},
      {"hostOwnClientId(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"0:KX::position{0;0;0;0}\", 0, null)"}},
 
     // The radios.
@@ -390,7 +404,7 @@ const std::vector<FailureCase> kCases = {
      "hostPlaybackSystem",
      1,
      firstRecord,
-     {{"radio", "hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem)"}},
+     {{"radio", "hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem)", kCode, 1, "fmod_radio_audio"}},
      kFirstRecordCalls,
      [](PluginWorld& w) {
          EXPECT_EQ(sim::audio().liveSounds(w.audioSystem), 2) << "the long-range radio's beeps only";
@@ -403,11 +417,12 @@ const std::vector<FailureCase> kCases = {
      "hostGetPreprocessorValue",
      1,
      firstRecord,
-     {{"radio", "hostFunctions.hostGetPreprocessorValue(currentConnection, \"vad\", &vad)"}},
+     {{"radio", "host::getPreprocessorValue(\"vad\", &vad)"}},
      // The first radio's failed read leaves no text to free.
      {"hostConnectionStatus(1)", "hostPlaybackSystem(1)", "hostGetPreprocessorValue(1, vad)", "hostPlaybackSystem(1)",
-      "hostGetPreprocessorValue(1, vad)", "hostFree(text)", "hostChannelIdByPath(1, [PvP_VYN, RT])",
-      "hostOwnClientId(1)", "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")", "hostOwnClientId(1)",
+      "hostGetPreprocessorValue(1, vad)", "hostFree(text)", "hostGetSelfInt(1, 4)",
+      "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)", "hostChannelOfClient(1, 1)",
+      "hostMoveClient(1, 1, 2, \"7086\")", "hostOwnClientId(1)",
       "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}},
     {"KeyingVoiceActivationOff",
      [](PluginWorld& w) {
@@ -417,7 +432,7 @@ const std::vector<FailureCase> kCases = {
      "hostSetPreprocessorValue",
      1,
      [](PluginWorld& w) { w.record(quiet(1)); },
-     {{"radio", "hostSetPreprocessorValue(currentConnection, \"vad\", \"false\")"}},
+     {{"radio", "host::setPreprocessorValue(\"vad\", \"false\")"}},
      {"hostConnectionStatus(1)", "hostSetPreprocessorValue(1, vad, false)", "hostSetSelfInt(1, 10, 0)",
       "hostFlushSelf(1)", "hostOwnClientId(1)",
       "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::startTransmit{1,2000}|KX::freq{1,2000}\", 0, "
@@ -427,35 +442,35 @@ const std::vector<FailureCase> kCases = {
      "hostSetSelfInt",
      1,
      [](PluginWorld& w) { w.record(quiet(1)); },
-     {{"radio", "hostSetSelfInt(currentConnection, kInputDeactivated, 0)"}},
+     {{"radio", "host::setInputDeactivated(0)"}},
      kKeyingCalls},
     {"KeyingFlush",
      active,
      "hostFlushSelf",
      1,
      [](PluginWorld& w) { w.record(quiet(1)); },
-     {{"radio", "hostFunctions.hostFlushSelf(currentConnection)", kCode, 1}},
+     {{"radio", "host::flushSelfUpdates()", kCode, 1}},
      kKeyingCalls},
     {"ReleaseInput",
      keyed,
      "hostSetSelfInt",
      1,
      [](PluginWorld& w) { w.record(quiet(0)); },
-     {{"radio", "hostSetSelfInt(currentConnection, kInputDeactivated, 1)"}},
+     {{"radio", "host::setInputDeactivated(1)"}},
      kReleaseCalls},
     {"ReleaseFlush",
      keyed,
      "hostFlushSelf",
      1,
      [](PluginWorld& w) { w.record(quiet(0)); },
-     {{"radio", "hostFunctions.hostFlushSelf(currentConnection)", kCode, 2}},
+     {{"radio", "host::flushSelfUpdates()", kCode, 2}},
      kReleaseCalls},
     {"ReleaseVoiceActivationOn",
      voiceActivationKeyed,
      "hostSetPreprocessorValue",
      1,
      [](PluginWorld& w) { w.record(quiet(0)); },
-     {{"radio", "hostSetPreprocessorValue(currentConnection, \"vad\", \"true\")"}},
+     {{"radio", "host::setPreprocessorValue(\"vad\", \"true\")"}},
      {"hostConnectionStatus(1)", "hostSetPreprocessorValue(1, vad, true)", "hostOwnClientId(1)",
       "hostSendCommand(1, cmd-17, \"1:KX::position{0;0;0;0}|KX::stopTransmit{}\", 0, null)"}},
     {"TeardownOfAKeyedRadio",
@@ -463,7 +478,7 @@ const std::vector<FailureCase> kCases = {
      "hostSetSelfInt",
      1,
      goIdle,
-     {{"radio", "hostSetSelfInt(currentConnection, kInputDeactivated, 1)"}},
+     {{"radio", "host::setInputDeactivated(1)"}},
      joined({{"hostConnectionStatus(1)", "hostSetSelfInt(1, 10, 1)", "hostFlushSelf(1)", "hostOwnClientId(1)",
               "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)", "hostOwnClientId(1)",
               "hostMoveClient(1, 1, 1, \"\")"},
@@ -473,7 +488,7 @@ const std::vector<FailureCase> kCases = {
      "hostUnmuteClients",
      2,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{10;0;0;2}|KX::startTransmit{1,2000}"); },
-     {{"radio", "hostFunctions.hostUnmuteClients(currentConnection, audible.data(), nullptr)"}},
+     {{"radio", "host::unmuteClients(audible.data())"}},
      joined({kPeerAccepted,
              {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))", "hostUnmuteClients(1, [5])"}}),
      [](PluginWorld& w) {
@@ -484,7 +499,7 @@ const std::vector<FailureCase> kCases = {
      "hostMuteClients",
      2,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{3000;0;0;2}|KX::startTransmit{1,2000}"); },
-     {{"radio", "hostFunctions.hostMuteClients(currentConnection, silent.data(), nullptr)"}},
+     {{"radio", "host::muteClients(silent.data())"}},
      joined({kPeerAccepted, {"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"}})},
 
     // hostSendCommand reports no result, so it has no failure to show.
@@ -528,14 +543,17 @@ TEST_P(HostFailure, IsLoggedAtTheCallAndTheWorkGoesOn) {
 
     std::vector<std::string> expectedLog;
     for (const ExpectedLog& line : c.log) {
-        expectedLog.push_back(failureLogLine(line.source, line.call, line.code, line.occurrence));
+        expectedLog.push_back(failureLogLine(line.source, line.call, line.code, line.occurrence, line.file));
     }
-    EXPECT_EQ(world.logMessages(), expectedLog);
+    std::vector<std::string> errorLines;
     for (const sim::LogLine& line : world.client.log()) {
-        EXPECT_EQ(line.severity, 1);
+        if (line.severity == 1) {
+            errorLines.push_back(line.message);
+        }
         EXPECT_EQ(line.channel, "");
         EXPECT_EQ(line.logId, 0u);
     }
+    EXPECT_EQ(errorLines, expectedLog);
     EXPECT_EQ(withoutLogCalls(world.takeCalls()), c.calls);
     c.after(world);
 }

@@ -33,6 +33,7 @@ HostFunctions countingTable(const HostFunctions& original) {
     VALDRA_INTERPOSE(hostMuteClients);
     VALDRA_INTERPOSE(hostUnmuteClients);
     VALDRA_INTERPOSE(hostOwnClientId);
+    VALDRA_INTERPOSE(hostGetSelfInt);
     VALDRA_INTERPOSE(hostSetSelfInt);
     VALDRA_INTERPOSE(hostFlushSelf);
     VALDRA_INTERPOSE(hostListClients);

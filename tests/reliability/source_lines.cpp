@@ -9,7 +9,8 @@ namespace {
 
 std::string sourcePath(const std::string& source) {
     static const std::map<std::string, std::string> paths = {
-        {"ts3plugin", "src/host/ts3plugin.cpp"},
+        {"ts3plugin", "src/host/api8/ts3plugin.cpp"},
+        {"fmod_radio_audio", "src/radio/fmod/fmod_radio_audio.cpp"},
         {"plugin", "src/gamelink/plugin.cpp"},
         {"self", "src/listener/self.cpp"},
         {"radio", "src/radio/radio.cpp"},
@@ -20,8 +21,9 @@ std::string sourcePath(const std::string& source) {
 
 }  // namespace
 
-std::string failureLogLine(const std::string& source, const std::string& snippet, unsigned int code, int occurrence) {
-    std::ifstream file(sourcePath(source));
+std::string failureLogLine(const std::string& source, const std::string& snippet, unsigned int code, int occurrence,
+                           const std::string& where) {
+    std::ifstream file(sourcePath(where.empty() ? source : where));
     if (!file) {
         ADD_FAILURE() << "no plugin source named " << source;
         return "";

@@ -15,6 +15,7 @@ inline const std::vector<std::string> kFirstRecordCalls = {
     "hostPlaybackSystem(1)",
     "hostGetPreprocessorValue(1, vad)",
     "hostFree(text)",
+    "hostGetSelfInt(1, 4)",
     "hostChannelIdByPath(1, [PvP_VYN, RT])",
     "hostOwnClientId(1)",
     "hostChannelOfClient(1, 1)",

@@ -217,6 +217,7 @@ void PluginWorld::startTimeline() {
     tap<&HostFunctions::hostMuteClients>(&tapped);
     tap<&HostFunctions::hostUnmuteClients>(&tapped);
     tap<&HostFunctions::hostOwnClientId>(&tapped);
+    tap<&HostFunctions::hostGetSelfInt>(&tapped);
     tap<&HostFunctions::hostSetSelfInt>(&tapped);
     tap<&HostFunctions::hostFlushSelf>(&tapped);
     tap<&HostFunctions::hostListClients>(&tapped);

@@ -2,6 +2,8 @@
 // The voice client's plugin interface (version 8), as far as this plugin uses it:
 // the id types, the 3D vector and the client's table of 176 function pointers.
 
+#include "voice_types.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,16 +11,6 @@ namespace FMOD {
 class System;
 class Channel;
 }  // namespace FMOD
-
-using ClientId = uint16_t;
-using ConnectionId = uint64_t;
-using ChannelId = uint64_t;
-
-struct Vector3 {
-    float x;
-    float y;
-    float z;
-};
 
 extern "C" {
 typedef unsigned int (*HostFreeFn)(void* memory);
@@ -33,6 +25,7 @@ typedef unsigned int (*HostMoveClientFn)(uint64_t connection, uint16_t client, u
 typedef unsigned int (*HostMuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* reserved);
 typedef unsigned int (*HostUnmuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* reserved);
 typedef unsigned int (*HostOwnClientIdFn)(uint64_t connection, uint16_t* client);
+typedef unsigned int (*HostGetSelfIntFn)(uint64_t connection, int variable, int* value);
 typedef unsigned int (*HostSetSelfIntFn)(uint64_t connection, int variable, int value);
 typedef unsigned int (*HostFlushSelfFn)(uint64_t connection);
 typedef unsigned int (*HostListClientsFn)(uint64_t connection, uint16_t** clients);
@@ -63,7 +56,8 @@ struct HostFunctions {
     HostUnmuteClientsFn hostUnmuteClients;  // slot 60
     void* unusedSlots61to63[3];
     HostOwnClientIdFn hostOwnClientId;  // slot 64
-    void* unusedSlots65to66[2];
+    HostGetSelfIntFn hostGetSelfInt;  // slot 65
+    void* unusedSlot66;
     HostSetSelfIntFn hostSetSelfInt;  // slot 67
     void* unusedSlot68;
     HostFlushSelfFn hostFlushSelf;  // slot 69
@@ -92,6 +86,7 @@ static_assert(offsetof(HostFunctions, hostMoveClient) == 43 * sizeof(void*), "sl
 static_assert(offsetof(HostFunctions, hostMuteClients) == 59 * sizeof(void*), "slot 59");
 static_assert(offsetof(HostFunctions, hostUnmuteClients) == 60 * sizeof(void*), "slot 60");
 static_assert(offsetof(HostFunctions, hostOwnClientId) == 64 * sizeof(void*), "slot 64");
+static_assert(offsetof(HostFunctions, hostGetSelfInt) == 65 * sizeof(void*), "slot 65");
 static_assert(offsetof(HostFunctions, hostSetSelfInt) == 67 * sizeof(void*), "slot 67");
 static_assert(offsetof(HostFunctions, hostFlushSelf) == 69 * sizeof(void*), "slot 69");
 static_assert(offsetof(HostFunctions, hostListClients) == 73 * sizeof(void*), "slot 73");

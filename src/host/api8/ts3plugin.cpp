@@ -1,0 +1,146 @@
+#include "api8/plugin_exports.h"
+
+#include "gamelink/plugin.h"
+#include "host/api8/api8_host.h"
+#include "host/host.h"
+#include "host/main_thread.h"
+#include "host/plugin_instance.h"
+#include "host/plugin_version.h"
+#include "listener/channel_settings.h"
+#include "messaging/peer_messages.h"
+
+#include <QByteArray>
+#include <QStandardPaths>
+#include <QString>
+
+namespace {
+
+const char kSource[] = "ts3plugin";
+const int kApiVersion = 8;
+
+// Commands carry their sender's id in the text, which any client could forge: only a client
+// that sits in our own channel may speak for itself.
+bool sitsWithUs(ClientId sender, ClientId own) {
+    ChannelId senderChannel = 0;
+    ChannelId ownChannel = 0;
+    return host::getChannelOfClient(sender, &senderChannel) == 0 && host::getChannelOfClient(own, &ownChannel) == 0 &&
+           senderChannel == ownChannel;
+}
+
+void onPeerCommandText(uint64_t connection, const QByteArray& command) {
+    if (!pluginAccepts(connection)) {
+        return;
+    }
+    ClientId sender = 0;
+    QString payload;
+    if (!messages::splitCommand(QString::fromLatin1(command), &sender, &payload)) {
+        return;
+    }
+    const ClientId own = ownClientId(kSource);
+    if (sender == own || !sitsWithUs(sender, own)) {
+        return;
+    }
+    activePlugin()->onPeerCommand(sender, payload);
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* ts3plugin_name() {
+    return "Valdra radio TS plugin";
+}
+
+const char* ts3plugin_version() {
+    return pluginVersionText();
+}
+
+int ts3plugin_apiVersion() {
+    return kApiVersion;
+}
+
+const char* ts3plugin_author() {
+    return "The Valdra radio developers";
+}
+
+const char* ts3plugin_description() {
+    return "Valdra radio";
+}
+
+void ts3plugin_setFunctionPointers(const HostFunctions functions) {
+    hostFunctions = functions;
+}
+
+int ts3plugin_init() {
+    runOnMainThread(
+        [] {
+            loadChannelSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+            currentConnection = hostFunctions.hostCurrentConnection ? hostFunctions.hostCurrentConnection() : 0;
+            restartPlugin();
+        },
+        true);
+    return 0;
+}
+
+void ts3plugin_shutdown() {
+    runOnMainThread(
+        [] {
+            destroyPlugin();
+            releasePluginCommandId();
+        },
+        true);
+}
+
+void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
+    runOnMainThread([connection] { currentConnection = connection; });
+}
+
+void ts3plugin_registerPluginCommandID(const char* commandId) {
+    guarded([commandId] {
+        const QByteArray copy(commandId);
+        const bool given = commandId != nullptr;
+        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.constData() : nullptr); });
+    });
+}
+
+void ts3plugin_onConnectStatusChangeEvent(uint64_t /*connection*/, int status, unsigned int /*error*/) {
+    runOnMainThread([status] {
+        if (status == 4) {
+            ensurePlugin();
+        } else if (status == 0) {
+            destroyPlugin();
+        }
+    });
+}
+
+void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int /*whisper*/, uint16_t client) {
+    runOnMainThread([=] {
+        if (!pluginAccepts(connection)) {
+            return;
+        }
+        if (status == 1) {
+            activePlugin()->onTalkStarted(client);
+        } else {
+            activePlugin()->onTalkStopped(client);
+        }
+    });
+}
+
+void ts3plugin_onFMODChannelCreatedEvent(uint64_t connection, uint16_t client, FMOD::Channel* channel) {
+    runOnMainThread([=] {
+        if (pluginAccepts(connection)) {
+            activePlugin()->onVoiceChannelCreated(client, channel);
+        }
+    });
+}
+
+void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command) {
+    guarded([connection, command] {
+        if (command != nullptr) {
+            const QByteArray copy(command);
+            runOnMainThread([connection, copy] { onPeerCommandText(connection, copy); });
+        }
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,36 @@
+#pragma once
+// A radio's sound through the interface-8 client's audio library: two beep sounds from the
+// compiled-in files, an oscillator playing noise as the hiss, a distortion effect per voice.
+
+#include "api8/fmod_audio.h"
+#include "radio/radio_audio.h"
+
+#include <QString>
+
+class FmodRadioAudio : public RadioAudio {
+public:
+    explicit FmodRadioAudio(bool longRange);  // asks the client for its playback system
+    FmodRadioAudio(const FmodRadioAudio&) = delete;
+    FmodRadioAudio& operator=(const FmodRadioAudio&) = delete;
+
+    void release() override;
+    void playBeep(bool end) override;
+    void setHiss(float volume) override;
+    void stopHiss() override;
+    bool hissing() const override { return noiseChannel != nullptr; }
+    void distortChannel(VoiceChannelHandle channel, Effect* effect) override;
+    void releaseEffect(Effect effect) override;
+    void setHeardVoices(const ClientId*, size_t) override {}  // the channels carry the effect
+
+    FMOD::Channel* noise() const { return noiseChannel; }
+
+private:
+    FMOD::Sound* loadSound(const QString& path);
+
+    FMOD::System* fmodSystem = nullptr;
+    FMOD::Sound* endBeep = nullptr;
+    FMOD::Sound* startBeep = nullptr;
+    FMOD::Channel* beepChannel = nullptr;
+    FMOD::Channel* noiseChannel = nullptr;
+    FMOD::DSP* noiseDsp = nullptr;
+};
