@@ -98,7 +98,8 @@ void RecordReport::describeRecord(const QString& text) {
     line("position", QString("x %1, y %2, z %3 (world units, z is the height)")
                          .arg(floatText(p.x()) + note(0, true), floatText(p.y()) + note(1, true),
                               floatText(p.z()) + note(2, true)));
-    line("heading", QString("%1 degrees (0 faces +y, 90 faces +x)%2").arg(record.heading).arg(note(3, false)));
+    const QString turn = record.heading >= 360 ? QString(", the same as %1").arg(record.heading % 360) : QString();
+    line("heading", QString("%1 degrees (0 faces +y, 90 faces +x%2)%3").arg(record.heading).arg(turn, note(3, false)));
     line("short", QString("frequency %1 on the short-range radio (reach %2 units)%3")
                       .arg(record.shortFrequency)
                       .arg(kShortReach)
