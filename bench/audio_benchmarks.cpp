@@ -218,13 +218,12 @@ void busyOnFloor(benchmark::State& state) {
             floorVoice(effect, memories[static_cast<size_t>(v)], samples.data(), kFrames);
         }
         std::copy(mix.begin(), mix.end(), block.begin());
-        floorTwoHisses(first, kShortRangeHiss * kFullScale, second, kLongRangeHiss * kFullScale, block.data(),
-                       kFrames, 2);
+        floorTwoHisses(first, kShortRangeHiss * kFullScale, second, kLongRangeHiss * kFullScale, block.data(), kFrames,
+                       2);
     });
 }
 
-void addAudioEvent(const EventFamily& family, void (*onPlugin)(benchmark::State&),
-                   void (*onFloor)(benchmark::State&)) {
+void addAudioEvent(const EventFamily& family, void (*onPlugin)(benchmark::State&), void (*onFloor)(benchmark::State&)) {
     describeEvent(family);
     registerMeasured(family.name + "/plugin", onPlugin, nullptr, {});
     registerMeasured(family.name + "/floor", onFloor, nullptr, {});
@@ -234,8 +233,7 @@ bool registerAudioEvents() {
     addAudioEvent({"audio_voice", "radio voice: 1 speaker, 10 ms mono", "", "", Target::none}, voiceOnPlugin,
                   voiceOnFloor);
     addAudioEvent({"audio_hiss", "hiss: 10 ms stereo mix", "", "", Target::none}, hissOnPlugin, hissOnFloor);
-    addAudioEvent({"audio_busy", "32 radio voices + 2 hisses, 10 ms", "", "", Target::none}, busyOnPlugin,
-                  busyOnFloor);
+    addAudioEvent({"audio_busy", "32 radio voices + 2 hisses, 10 ms", "", "", Target::none}, busyOnPlugin, busyOnFloor);
     return true;
 }
 

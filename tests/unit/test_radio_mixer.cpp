@@ -10,8 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 #include <thread>
 #include <tuple>
 
@@ -96,8 +96,8 @@ TEST_P(MixerShapes, HissStaysWithinItsBlockAndIsTheSameOnEveryChannel) {
     EXPECT_GE(changed, frames * 9 / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, MixerShapes, ::testing::Combine(::testing::Values(0, 1, 480, 4096),
-                                                                 ::testing::Values(1, 2, 8)),
+INSTANTIATE_TEST_SUITE_P(Blocks, MixerShapes,
+                         ::testing::Combine(::testing::Values(0, 1, 480, 4096), ::testing::Values(1, 2, 8)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return std::to_string(std::get<0>(info.param)) + "frames_" +
                                     std::to_string(std::get<1>(info.param)) + "channels";
@@ -197,8 +197,8 @@ TEST_P(MixerRadios, GiveTheEffectOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radios, MixerRadios,
-                         ::testing::Values(RadiosCase{"short_range", true, false}, RadiosCase{"long_range", false, true},
-                                           RadiosCase{"both", true, true}),
+                         ::testing::Values(RadiosCase{"short_range", true, false},
+                                           RadiosCase{"long_range", false, true}, RadiosCase{"both", true, true}),
                          [](const ::testing::TestParamInfo<RadiosCase>& info) { return std::string(info.param.name); });
 
 // Two blocks of a voice in a row, and what came of the second one.

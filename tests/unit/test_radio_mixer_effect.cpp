@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 
 using namespace mixertest;
 
@@ -90,7 +90,7 @@ TEST(VoiceEffect, SoftClipIsOddRisingAndBounded) {
     EXPECT_EQ(VoiceEffect::softClip(1e30f), 1.0f);
     EXPECT_EQ(VoiceEffect::softClip(-1e30f), -1.0f);
     EXPECT_NEAR(VoiceEffect::softClip(0.05f), 0.05f, 0.0005f);  // linear for quiet signals
-    EXPECT_LT(VoiceEffect::softClip(1.0f), 0.8f);                // rounded off for loud ones
+    EXPECT_LT(VoiceEffect::softClip(1.0f), 0.8f);               // rounded off for loud ones
 }
 
 struct LoudCase {
@@ -134,9 +134,9 @@ int largestDifference(const std::vector<short>& a, const std::vector<short>& b) 
 TEST(VoiceEffect, CarriesItsMemoryFromBlockToBlock) {
     const std::vector<short> in = randomSamples(4800, 3);
     const std::vector<short> whole = affected(in);
-    for (const std::vector<int>& cuts : {std::vector<int>(10, 480), std::vector<int>{1, 479, 480, 3840},
-                                         std::vector<int>{4799, 1}, std::vector<int>{0, 2400, 0, 2400},
-                                         std::vector<int>{3, 5, 7, 4785}}) {
+    for (const std::vector<int>& cuts :
+         {std::vector<int>(10, 480), std::vector<int>{1, 479, 480, 3840}, std::vector<int>{4799, 1},
+          std::vector<int>{0, 2400, 0, 2400}, std::vector<int>{3, 5, 7, 4785}}) {
         VoiceEffect effect;
         VoiceEffect::State state;
         std::vector<short> pieces = in;

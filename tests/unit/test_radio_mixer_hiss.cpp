@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 
 using namespace mixertest;
 
@@ -167,11 +167,11 @@ TEST_P(HissFillMask, WritesEmptyChannelsAndMarksThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, HissFillMask,
-                         ::testing::Values(MaskCase{1, 0x0u, 0x1u}, MaskCase{1, 0x1u, 0x1u},
-                                           MaskCase{2, 0x1u, 0x3u}, MaskCase{8, 0xA5u, 0xFFu},
+                         ::testing::Values(MaskCase{1, 0x0u, 0x1u}, MaskCase{1, 0x1u, 0x1u}, MaskCase{2, 0x1u, 0x3u},
+                                           MaskCase{8, 0xA5u, 0xFFu},
                                            // bits of channels the block does not have are left alone
-                                           MaskCase{3, 0xF0000000u, 0xF0000007u},
-                                           MaskCase{34, 0x0u, 0xFFFFFFFFu}, MaskCase{34, 0x80000001u, 0xFFFFFFFFu}));
+                                           MaskCase{3, 0xF0000000u, 0xF0000007u}, MaskCase{34, 0x0u, 0xFFFFFFFFu},
+                                           MaskCase{34, 0x80000001u, 0xFFFFFFFFu}));
 
 TEST(Hiss, WithoutAMaskEveryChannelHoldsData) {
     RadioMixer mixer;

@@ -16,7 +16,8 @@ constexpr double kPi = 3.14159265358979323846;
 std::vector<short> sine(double hz, double amplitude, int frames) {
     std::vector<short> out(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
-        out[static_cast<size_t>(i)] = static_cast<short>(std::lround(amplitude * 32767.0 * std::sin(2 * kPi * hz * i / kRate)));
+        out[static_cast<size_t>(i)] =
+            static_cast<short>(std::lround(amplitude * 32767.0 * std::sin(2 * kPi * hz * i / kRate)));
     }
     return out;
 }
@@ -60,7 +61,8 @@ std::vector<short> channel(const std::vector<short>& interleaved, int channels, 
 }
 
 GuardedBlock::GuardedBlock(int frames, int channels)
-    : samples(static_cast<size_t>(frames) * static_cast<size_t>(channels)), storage(samples + 2 * kGuard, kGuardValue) {}
+    : samples(static_cast<size_t>(frames) * static_cast<size_t>(channels)),
+      storage(samples + 2 * kGuard, kGuardValue) {}
 
 void GuardedBlock::fill(const std::vector<short>& interleaved) {
     if (interleaved.size() != samples) {
@@ -70,7 +72,8 @@ void GuardedBlock::fill(const std::vector<short>& interleaved) {
 }
 
 std::vector<short> GuardedBlock::contents() const {
-    return std::vector<short>(storage.begin() + kGuard, storage.begin() + static_cast<std::ptrdiff_t>(kGuard + samples));
+    return std::vector<short>(storage.begin() + kGuard,
+                              storage.begin() + static_cast<std::ptrdiff_t>(kGuard + samples));
 }
 
 bool GuardedBlock::guardsIntact() const {

@@ -19,8 +19,7 @@ float flushed(float value) {
 
 }  // namespace
 
-VoiceEffect::VoiceEffect()
-    : hp(highPass(kLowCut)), lp(lowPass(kHighCut)), both(overFour(hp, lp)) {}
+VoiceEffect::VoiceEffect() : hp(highPass(kLowCut)), lp(lowPass(kHighCut)), both(overFour(hp, lp)) {}
 
 // The usual bilinear-transform designs of a second-order high-pass and low-pass.
 VoiceEffect::Section VoiceEffect::highPass(double corner) {
