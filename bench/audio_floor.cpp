@@ -1,7 +1,5 @@
 #include "audio_floor.h"
 
-#include <cstring>
-
 namespace bench {
 
 namespace {
@@ -17,10 +15,7 @@ void floorVoice(const VoiceEffect& effect, VoiceEffect::State& state, float* sam
     VoiceEffect::State s = state;
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
-        VoiceEffect::Float4 block;
-        std::memcpy(&block, samples + i, sizeof block);
-        block = effect.step4(s, block);
-        std::memcpy(samples + i, &block, sizeof block);
+        _mm_storeu_ps(samples + i, effect.step4(s, _mm_loadu_ps(samples + i)));
     }
     for (; i < frames; ++i) {
         samples[i] = effect.step(s, samples[i]);

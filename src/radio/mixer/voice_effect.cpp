@@ -1,7 +1,6 @@
 #include "radio/mixer/voice_effect.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -93,11 +92,12 @@ void VoiceEffect::process(State& state, short* samples, int frames, int channels
 VoiceEffect::State VoiceEffect::processMono(State s, short* samples, int frames) const {
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
-        Short4 at;
-        std::memcpy(&at, samples + i, sizeof at);
-        const Float4 in = __builtin_convertvector(__builtin_convertvector(at, Int4), Float4);
-        at = __builtin_convertvector(__builtin_convertvector(step4(s, in), Int4), Short4);
-        std::memcpy(samples + i, &at, sizeof at);
+        // Each sample into the top half of a 32-bit lane, then shifted down with its sign.
+        __m128i in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i));
+        in = _mm_srai_epi32(_mm_unpacklo_epi16(in, in), 16);
+        const __m128i out = _mm_cvttps_epi32(step4(s, _mm_cvtepi32_ps(in)));
+        // Packing saturates, which never bites: every result is within half of full scale.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + i), _mm_packs_epi32(out, out));
     }
     for (; i < frames; ++i) {
         samples[i] = static_cast<short>(step(s, samples[i]));
@@ -124,7 +124,8 @@ VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int fr
     int f = 0;
     for (; f + 4 <= frames; f += 4) {
         const Float4 in = {average(f), average(f + 1), average(f + 2), average(f + 3)};
-        const Int4 out = __builtin_convertvector(step4(s, in), Int4);
+        alignas(16) int out[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(step4(s, in)));
         for (int k = 0; k < 4; ++k) {
             write(f + k, out[k]);
         }

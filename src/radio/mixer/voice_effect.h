@@ -19,9 +19,13 @@
 
 #include "radio/mixer/sample_format.h"
 
+#include <emmintrin.h>
+
 class VoiceEffect {
 public:
-    using Float4 = float __attribute__((vector_size(16)));
+    // Four floats in one SSE register, which every x86-64 processor has; the compiler's vector
+    // arithmetic works on them directly.
+    using Float4 = __m128;
 
     // A speaker's filter memory: the last two inputs, high-pass and low-pass outputs, in sample units.
     struct State {
@@ -50,8 +54,7 @@ public:
     static Float4 softClip(Float4 x) {
         const Float4 low = {-3.0f, -3.0f, -3.0f, -3.0f};
         const Float4 high = {3.0f, 3.0f, 3.0f, 3.0f};
-        Float4 t = x < low ? low : x;
-        t = t > high ? high : t;
+        const Float4 t = _mm_min_ps(_mm_max_ps(x, low), high);
         const Float4 t2 = t * t;
         return t * (27.0f + t2) / (27.0f + 9.0f * t2);
     }
@@ -84,9 +87,6 @@ public:
     void process(State& state, short* samples, int frames, int channels) const;
 
 private:
-    using Int4 = int __attribute__((vector_size(16)));
-    using Short4 = short __attribute__((vector_size(8)));
-
     // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], normalised so that a0 = 1.
     struct Section {
         float b0, b1, b2, a1, a2;
