@@ -82,11 +82,13 @@ void ListenerObserver::clientLeft(ClientId client, double atMs) {
     voices_.erase(client);
     muted_.erase(client);
     goneSince_[client] = atMs;
+    goneAtCall_[client] = client_.calls().size();
     goneNamed_.erase(client);
 }
 
 void ListenerObserver::clientJoined(ClientId client) {
     goneSince_.erase(client);
+    goneAtCall_.erase(client);
     goneNamed_.erase(client);
 }
 
@@ -249,8 +251,9 @@ void ListenerObserver::noteCallsOnGone(double nowMs) {
     if (goneSince_.empty()) {
         return;
     }
-    for (const std::string& call : client_.calls()) {
-        const QString text = QString::fromStdString(call);
+    const std::vector<std::string>& calls = client_.calls();
+    for (size_t index = 0; index < calls.size(); ++index) {
+        const QString text = QString::fromStdString(calls[index]);
         const QRegularExpressionMatch match = kNaming.match(text);
         if (!match.hasMatch()) {
             continue;
@@ -258,10 +261,15 @@ void ListenerObserver::noteCallsOnGone(double nowMs) {
         const QString ids = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
         for (const QString& id : ids.split(", ", Qt::SkipEmptyParts)) {
             const ClientId client = static_cast<ClientId>(id.toUInt());
-            if (goneSince_.count(client) != 0 && goneNamed_.count(client) == 0) {
+            const auto left = goneAtCall_.find(client);
+            if (left != goneAtCall_.end() && index >= left->second && goneNamed_.count(client) == 0) {
                 goneNamed_[client] = QString("%1 at %2 s").arg(text, secondsText(nowMs));
             }
         }
+    }
+    // The calls are cleared after this look: whatever comes next comes after every leave.
+    for (auto& left : goneAtCall_) {
+        left.second = 0;
     }
 }
 

@@ -118,6 +118,7 @@ private:
     double ownY_ = 0;
     double ownZ_ = 0;
     std::map<ClientId, double> goneSince_;   // clients that left the view
+    std::map<ClientId, size_t> goneAtCall_;  // how many host calls were made before each left, since the last look
     std::map<ClientId, QString> goneNamed_;  // the first host call naming one after it left
 
     std::map<ClientId, Voice> voices_;

@@ -6,6 +6,7 @@
 #include "game_state.h"
 #include "lag_stats.h"
 #include "microphone.h"
+#include "network.h"
 #include "scenario_loader.h"
 #include "voice_server.h"
 
@@ -128,6 +129,59 @@ TEST(VoiceServer, ACommandGoesToEveryoneInTheSendersChannelTheSenderIncluded) {
     EXPECT_EQ(server.commandReceivers(5), (std::vector<ClientId>{}));
     EXPECT_EQ(server.pathOf(server.channelOf(3)).toStdString(), "PvP_VYN/RT");
     EXPECT_EQ(server.channelOf(5), 0u);
+}
+
+TEST(Network, DrawsEachPathsDelaysFromItsRangeAndTheSeed) {
+    const NetworkSetup setup;
+    const Network first(setup, 7);
+    const Network again(setup, 7);
+    const Network other(setup, 8);
+    int differing = 0;
+    for (uint64_t n = 0; n < 200; ++n) {
+        const std::pair<NetworkPath, DelayRange> paths[] = {
+            {NetworkPath::Command, setup.command}, {NetworkPath::Voice, setup.voice}, {NetworkPath::Move, setup.move}};
+        for (const auto& path : paths) {
+            const double delay = first.delayMs(path.first, 2, 3, n);
+            EXPECT_GE(delay, path.second.minMs);
+            EXPECT_LE(delay, path.second.maxMs);
+            EXPECT_EQ(delay, again.delayMs(path.first, 2, 3, n));
+            differing += delay != other.delayMs(path.first, 2, 3, n) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differing, 590);
+}
+
+TEST(Network, KeepsTheServersOrderWhereARealServerKeepsIt) {
+    Network network(NetworkSetup{}, 3);
+    double lastVoice = 0;
+    double lastOrdered = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double sent = i * 2.0;  // closer together than the delays differ
+        // Commands and moves from any sender reach one receiver over one ordered connection.
+        const double command = network.deliveryMs(NetworkPath::Command, static_cast<ClientId>(2 + i % 3), 9, sent);
+        const double move = network.deliveryMs(NetworkPath::Move, 5, 9, sent);
+        EXPECT_GE(command, lastOrdered);
+        EXPECT_GE(move, command);
+        lastOrdered = move;
+        // A voice keeps its own order per speaker and listener.
+        const double voice = network.deliveryMs(NetworkPath::Voice, 2, 9, sent);
+        EXPECT_GE(voice, lastVoice);
+        EXPECT_GE(voice, sent + 20);
+        lastVoice = voice;
+    }
+}
+
+TEST(Network, AVoiceMayComeBeforeOrAfterTheCommandSentWithIt) {
+    Network network(NetworkSetup{}, 3);
+    int voiceFirst = 0;
+    int commandFirst = 0;
+    for (ClientId listener = 100; listener < 500; ++listener) {
+        const double command = network.deliveryMs(NetworkPath::Command, 2, listener, 1000);
+        const double voice = network.deliveryMs(NetworkPath::Voice, 2, listener, 1000);
+        (voice < command ? voiceFirst : commandFirst) += 1;
+    }
+    EXPECT_GT(voiceFirst, 20);
+    EXPECT_GT(commandFirst, 20);
 }
 
 TEST(GameState, WritesTheRecordAsAGameScriptDoes) {
