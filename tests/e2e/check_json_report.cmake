@@ -1,8 +1,8 @@
 # Runs valdra-sim --json on a scenario and reads the report back: it must be one JSON document
-# that says the run passed, holds the timeline, the met expectation, what was heard and a
-# clean ledger for every player.
+# that says the run passed, holds the network with its seed, the timeline in time order, the met
+# expectation, what was heard and a clean ledger for every player.
 #   cmake -DPROGRAM=... -DSCENARIO=... -P check_json_report.cmake
-execute_process(COMMAND ${PROGRAM} --json ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
+execute_process(COMMAND ${PROGRAM} --json --seed 42 ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}:\n${report}\n${err}")
 endif()
@@ -31,11 +31,26 @@ foreach(player alpha bravo)
   string(JSON created GET "${report}" ledger ${player} soundsCreated)
   expect_equal("ledger.${player}.soundsCreated" "${created}" "3")
 endforeach()
+string(JSON seed GET "${report}" network seed)
+expect_equal("network.seed" "${seed}" "42")
+foreach(kind command voice move)
+  string(JSON fewest GET "${report}" network ${kind} 0)
+  string(JSON most GET "${report}" network ${kind} 1)
+  if(most LESS fewest OR fewest LESS 0)
+    message(FATAL_ERROR "network.${kind}: [${fewest}, ${most}] is no range of delays\n${report}")
+  endif()
+endforeach()
 string(JSON lines LENGTH "${report}" timeline)
 set(moved 0)
+set(before 0)
 math(EXPR last "${lines} - 1")
 foreach(index RANGE ${last})
   string(JSON text GET "${report}" timeline ${index} text)
+  string(JSON t GET "${report}" timeline ${index} t)
+  if(t LESS before)
+    message(FATAL_ERROR "timeline[${index}] at ${t} ms comes after a line at ${before} ms\n${report}")
+  endif()
+  set(before ${t})
   if(text STREQUAL "moves from Lobby to PvP_VYN/RT")
     math(EXPR moved "${moved} + 1")
   endif()

@@ -1,0 +1,21 @@
+# Runs valdra-sim on a scenario and checks that the printed timeline is in time order, the
+# players' own observations, which reach the coordinator late, among them.
+#   cmake -DPROGRAM=... -DSCENARIO=... -P check_timeline_order.cmake
+execute_process(COMMAND ${PROGRAM} --seed 5 ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "exit status ${status}:\n${report}\n${err}")
+endif()
+string(REGEX MATCHALL "\n +[0-9]+\\.[0-9][0-9][0-9]  [^\n]*" lines "${report}")
+list(LENGTH lines count)
+if(count LESS 20)
+  message(FATAL_ERROR "only ${count} timeline lines:\n${report}")
+endif()
+set(before 0)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^\n +([0-9]+)\\.([0-9][0-9][0-9]).*" "\\1\\2" ms "${line}")
+  math(EXPR ms "${ms}")
+  if(ms LESS before)
+    message(FATAL_ERROR "out of time order:${line}\n${report}")
+  endif()
+  set(before ${ms})
+endforeach()
