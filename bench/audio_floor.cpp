@@ -8,6 +8,43 @@ float saturated(float value) {
     return value < -32768.0f ? -32768.0f : (value > 32767.0f ? 32767.0f : value);
 }
 
+// The same shapes as the mixer's: four mono frames or four stereo frames in vector registers,
+// anything else one sample at a time.
+void addToFourMono(float* at, __m128 noise) {
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    _mm_storeu_ps(at, _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_loadu_ps(at), noise), low), high));
+}
+
+void addToFourStereo(float* at, __m128 noise) {
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    const __m128 first = _mm_add_ps(_mm_loadu_ps(at), _mm_unpacklo_ps(noise, noise));
+    const __m128 second = _mm_add_ps(_mm_loadu_ps(at + 4), _mm_unpackhi_ps(noise, noise));
+    _mm_storeu_ps(at, _mm_min_ps(_mm_max_ps(first, low), high));
+    _mm_storeu_ps(at + 4, _mm_min_ps(_mm_max_ps(second, low), high));
+}
+
+void addToFrames(float* at, int count, int channels, const float* values) {
+    for (int k = 0; k < count; ++k) {
+        float* frame = at + k * channels;
+        for (int c = 0; c < channels; ++c) {
+            frame[c] = saturated(frame[c] + values[k]);
+        }
+    }
+}
+
+// The mixer adds whole numbers of noise; here the floats themselves do.
+void addNoise(float* at, int count, int channels, __m128 noise) {
+    if (count == 4 && channels == 1) {
+        addToFourMono(at, noise);
+    } else if (count == 4 && channels == 2) {
+        addToFourStereo(at, noise);
+    } else {
+        alignas(16) float values[4];
+        _mm_store_ps(values, noise);
+        addToFrames(at, count, channels, values);
+    }
+}
+
 }  // namespace
 
 // Four samples at a time, as the effect runs on a block.
@@ -23,14 +60,12 @@ void floorVoice(const VoiceEffect& effect, VoiceEffect::State& state, float* sam
     state = s;
 }
 
+// Four frames' noise at a time, as the generator gives it.
 void floorHiss(HissGenerator& generator, float amplitude, float* samples, int frames, int channels) {
     HissGenerator g = generator;
-    for (int f = 0; f < frames; ++f) {
-        const float value = amplitude * g.next();
-        float* frame = samples + f * channels;
-        for (int c = 0; c < channels; ++c) {
-            frame[c] = saturated(frame[c] + value);
-        }
+    const __m128 scale = _mm_set1_ps(amplitude);
+    for (int f = 0; f < frames; f += 4) {
+        addNoise(samples + f * channels, frames - f < 4 ? frames - f : 4, channels, _mm_mul_ps(scale, g.next4()));
     }
     generator = g;
 }
@@ -39,12 +74,11 @@ void floorTwoHisses(HissGenerator& first, float firstAmplitude, HissGenerator& s
                     float* samples, int frames, int channels) {
     HissGenerator a = first;
     HissGenerator b = second;
-    for (int f = 0; f < frames; ++f) {
-        const float value = firstAmplitude * a.next() + secondAmplitude * b.next();
-        float* frame = samples + f * channels;
-        for (int c = 0; c < channels; ++c) {
-            frame[c] = saturated(frame[c] + value);
-        }
+    const __m128 firstScale = _mm_set1_ps(firstAmplitude);
+    const __m128 secondScale = _mm_set1_ps(secondAmplitude);
+    for (int f = 0; f < frames; f += 4) {
+        const __m128 noise = _mm_add_ps(_mm_mul_ps(firstScale, a.next4()), _mm_mul_ps(secondScale, b.next4()));
+        addNoise(samples + f * channels, frames - f < 4 ? frames - f : 4, channels, noise);
     }
     first = a;
     second = b;

@@ -18,75 +18,82 @@ namespace {
 constexpr uint64_t kConnection = 7;
 constexpr unsigned kAllHoldData = 0xFFFFFFFFu;
 
-// One second of the mix, mono, on a given signal, after the hiss was set for each radio.
-std::vector<short> mixedSecond(float shortRange, float longRange, short signal = 0) {
+// One second of the mix on a given signal, after the hiss was set for each radio.
+std::vector<short> mixedSecond(float shortRange, float longRange, short signal = 0, int channels = 1) {
     static RadioMixer mixer;
     mixer.reset();
     mixer.setConnection(kConnection);
     mixer.setNoise(0, shortRange);
     mixer.setNoise(1, longRange);
-    std::vector<short> block(kRate, signal);
+    std::vector<short> block(static_cast<size_t>(kRate * channels), signal);
     unsigned mask = kAllHoldData;
     // In the 10 ms blocks the client mixes in.
     for (int at = 0; at < kRate; at += 480) {
-        mixer.processMix(kConnection, block.data() + at, 480, 1, nullptr, &mask);
+        mixer.processMix(kConnection, block.data() + at * channels, 480, channels, nullptr, &mask);
     }
     return block;
 }
 
 struct Moments {
-    double mean = 0, rms = 0, lag1 = 0;  // lag1: correlation of neighbouring samples
+    double mean = 0, rms = 0;
+    double related = 0;  // the largest correlation of a sample with one 1 to 8 samples later
     int peak = 0;
 };
 
 Moments moments(const std::vector<short>& v) {
     Moments m;
-    double sum = 0, squares = 0, products = 0;
+    double sum = 0, squares = 0, products[9] = {};
     for (size_t i = 0; i < v.size(); ++i) {
         sum += v[i];
         squares += static_cast<double>(v[i]) * v[i];
-        if (i > 0) {
-            products += static_cast<double>(v[i]) * v[i - 1];
+        for (size_t lag = 1; lag <= 8 && lag <= i; ++lag) {
+            products[lag] += static_cast<double>(v[i]) * v[i - lag];
         }
         m.peak = std::max(m.peak, std::abs(static_cast<int>(v[i])));
     }
     m.mean = sum / static_cast<double>(v.size());
     m.rms = std::sqrt(squares / static_cast<double>(v.size()));
-    m.lag1 = products / squares;
+    for (size_t lag = 1; lag <= 8; ++lag) {
+        m.related = std::max(m.related, std::fabs(products[lag] / squares));
+    }
     return m;
 }
 
 struct LevelCase {
     int radio;
     float level;
+    int channels;
 };
 
 void PrintTo(const LevelCase& c, std::ostream* out) {
-    *out << "radio " << c.radio << " at " << c.level;
+    *out << "radio " << c.radio << " at " << c.level << ", " << c.channels << " channels";
 }
 
 class HissLevel : public ::testing::TestWithParam<LevelCase> {};
 
 // White noise uniform within +-level of full scale: RMS level/sqrt(3), peaks at the level,
-// no offset, neighbouring samples unrelated.
+// no offset, nearby samples unrelated; on every channel alike.
 TEST_P(HissLevel, IsUniformWhiteNoiseAtTheLevel) {
     const LevelCase& c = GetParam();
-    const std::vector<short> out = mixedSecond(c.radio == 0 ? c.level : 0, c.radio == 1 ? c.level : 0);
+    const std::vector<short> all = mixedSecond(c.radio == 0 ? c.level : 0, c.radio == 1 ? c.level : 0, 0, c.channels);
+    const std::vector<short> out = channel(all, c.channels, c.channels - 1);
     const double amplitude = c.level * kFullScale;
     const Moments m = moments(out);
     EXPECT_NEAR(m.rms, amplitude / std::sqrt(3.0), 0.05 * amplitude / std::sqrt(3.0));
     EXPECT_LE(m.peak, amplitude);
     EXPECT_GE(m.peak, 0.99 * amplitude);
     EXPECT_LT(std::fabs(m.mean), 0.01 * amplitude);
-    EXPECT_LT(std::fabs(m.lag1), 0.02);
+    EXPECT_LT(m.related, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HissLevel,
-                         ::testing::Values(LevelCase{0, 0.025f}, LevelCase{0, 0.15f}, LevelCase{0, 0.525f},
-                                           LevelCase{1, 0.025f}, LevelCase{1, 0.30625f}, LevelCase{1, 0.525f}),
+                         ::testing::Values(LevelCase{0, 0.025f, 1}, LevelCase{0, 0.15f, 1}, LevelCase{0, 0.525f, 1},
+                                           LevelCase{1, 0.025f, 1}, LevelCase{1, 0.30625f, 2}, LevelCase{1, 0.525f, 2},
+                                           LevelCase{0, 0.15f, 3}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                              return "radio" + std::to_string(info.param.radio) + "_level" +
-                                    std::to_string(static_cast<int>(std::lround(info.param.level * 10000)));
+                                    std::to_string(static_cast<int>(std::lround(info.param.level * 10000))) + "_" +
+                                    std::to_string(info.param.channels) + "channels";
                          });
 
 // Two sources of noise: their powers add, and their peaks go beyond either one's.
@@ -102,10 +109,11 @@ TEST(Hiss, TwoRadiosAddUp) {
 struct LimitCase {
     short signal;
     float shortRange, longRange;
+    int channels;
 };
 
 void PrintTo(const LimitCase& c, std::ostream* out) {
-    *out << c.signal << " with " << c.shortRange << " + " << c.longRange;
+    *out << c.signal << " with " << c.shortRange << " + " << c.longRange << ", " << c.channels << " channels";
 }
 
 class HissLimits : public ::testing::TestWithParam<LimitCase> {};
@@ -114,19 +122,22 @@ class HissLimits : public ::testing::TestWithParam<LimitCase> {};
 // of it wraps round to the other end.
 TEST_P(HissLimits, SaturatesAtTheSampleLimits) {
     const LimitCase& c = GetParam();
-    const std::vector<short> out = mixedSecond(c.shortRange, c.longRange, c.signal);
+    const std::vector<short> out = mixedSecond(c.shortRange, c.longRange, c.signal, c.channels);
     const double reach = (c.shortRange + c.longRange) * kFullScale;
     const long atLimit = std::count(out.begin(), out.end(), c.signal);
-    EXPECT_GT(atLimit, kRate * 4 / 10);
+    EXPECT_GT(atLimit, static_cast<long>(out.size()) * 4 / 10);
     for (short s : out) {
         ASSERT_LE(std::fabs(static_cast<double>(s) - c.signal), reach + 1) << s;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, HissLimits,
-                         ::testing::Values(LimitCase{32767, 0.525f, 0}, LimitCase{-32768, 0, 0.525f},
-                                           LimitCase{32767, 1, 1}, LimitCase{-32768, 1, 1},
-                                           LimitCase{32767, 5, 5}));  // levels above full scale count as full scale
+                         ::testing::Values(LimitCase{32767, 0.525f, 0, 1}, LimitCase{-32768, 0, 0.525f, 1},
+                                           LimitCase{32767, 1, 1, 1}, LimitCase{-32768, 1, 1, 1},
+                                           LimitCase{32767, 1, 1, 2}, LimitCase{-32768, 1, 1, 2},
+                                           LimitCase{32767, 1, 1, 3}, LimitCase{-32768, 0.525f, 0, 8},
+                                           // levels above full scale count as full scale
+                                           LimitCase{32767, 5, 5, 2}));
 
 struct MaskCase {
     int channels;

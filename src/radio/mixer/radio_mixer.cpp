@@ -102,11 +102,11 @@ void RadioMixer::processMix(uint64_t connection, short* samples, int frames, int
     }
     silenceEmptyChannels(samples, frames, channels, fillMask);
     if (first > 0.0f && second > 0.0f) {
-        addTwoHisses(samples, frames, channels, hiss[0], first, hiss[1], second);
+        addHiss(samples, frames, channels, hiss[0], first, &hiss[1], second);
     } else if (first > 0.0f) {
-        addHiss(samples, frames, channels, hiss[0], first);
+        addHiss(samples, frames, channels, hiss[0], first, nullptr, 0);
     } else {
-        addHiss(samples, frames, channels, hiss[1], second);
+        addHiss(samples, frames, channels, hiss[1], second, nullptr, 0);
     }
 }
 
@@ -127,30 +127,69 @@ void RadioMixer::silenceEmptyChannels(short* samples, int frames, int channels, 
     }
 }
 
-// The amplitudes are at most full scale each, so a noise value always fits an int.
-void RadioMixer::addHiss(short* samples, int frames, int channels, HissGenerator& generator, float amplitude) {
-    HissGenerator g = generator;
-    for (int f = 0; f < frames; ++f) {
-        const int value = static_cast<int>(amplitude * g.next());
-        short* frame = samples + samplesIn(f, channels);
-        for (int c = 0; c < channels; ++c) {
-            frame[c] = clampToSample(frame[c] + value);
-        }
-    }
-    generator = g;
-}
-
-void RadioMixer::addTwoHisses(short* samples, int frames, int channels, HissGenerator& first, float firstAmplitude,
-                              HissGenerator& second, float secondAmplitude) {
+// Four frames at a time. The amplitudes are at most full scale each, so a noise value always
+// fits 32 bits, and so does a sample with it; packing to 16 bits saturates at the limits.
+void RadioMixer::addHiss(short* samples, int frames, int channels, HissGenerator& first, float firstAmplitude,
+                         HissGenerator* second, float secondAmplitude) {
     HissGenerator a = first;
-    HissGenerator b = second;
-    for (int f = 0; f < frames; ++f) {
-        const int value = static_cast<int>(firstAmplitude * a.next() + secondAmplitude * b.next());
-        short* frame = samples + samplesIn(f, channels);
-        for (int c = 0; c < channels; ++c) {
-            frame[c] = clampToSample(frame[c] + value);
+    HissGenerator b = second != nullptr ? *second : first;
+    const __m128 firstScale = _mm_set1_ps(firstAmplitude);
+    const __m128 secondScale = _mm_set1_ps(secondAmplitude);
+    for (int f = 0; f < frames; f += 4) {
+        __m128 value = _mm_mul_ps(firstScale, a.next4());
+        if (second != nullptr) {
+            value = _mm_add_ps(value, _mm_mul_ps(secondScale, b.next4()));
+        }
+        const __m128i noise = _mm_cvttps_epi32(value);
+        short* at = samples + samplesIn(f, channels);
+        const int count = frames - f < 4 ? frames - f : 4;
+        if (count == 4 && channels == 1) {
+            addToFourMono(at, noise);
+        } else if (count == 4 && channels == 2) {
+            addToFourStereo(at, noise);
+        } else {
+            addToFrames(at, count, channels, noise);
         }
     }
     first = a;
-    second = b;
+    if (second != nullptr) {
+        *second = b;
+    }
+}
+
+namespace {
+
+// Four 16-bit samples, each widened into a 32-bit lane with its sign.
+__m128i widenLow(__m128i samples) {
+    return _mm_srai_epi32(_mm_unpacklo_epi16(samples, samples), 16);
+}
+
+__m128i widenHigh(__m128i samples) {
+    return _mm_srai_epi32(_mm_unpackhi_epi16(samples, samples), 16);
+}
+
+}  // namespace
+
+void RadioMixer::addToFourMono(short* at, __m128i noise) {
+    const __m128i sum = _mm_add_epi32(widenLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))), noise);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(sum, sum));
+}
+
+// Eight samples, left and right of four frames; each frame's noise goes to both.
+void RadioMixer::addToFourStereo(short* at, __m128i noise) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_add_epi32(widenLow(in), _mm_unpacklo_epi32(noise, noise));
+    const __m128i high = _mm_add_epi32(widenHigh(in), _mm_unpackhi_epi32(noise, noise));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(low, high));
+}
+
+void RadioMixer::addToFrames(short* at, int count, int channels, __m128i noise) {
+    alignas(16) int values[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), noise);
+    for (int k = 0; k < count; ++k) {
+        short* frame = at + samplesIn(k, channels);
+        for (int c = 0; c < channels; ++c) {
+            frame[c] = clampToSample(frame[c] + values[k]);
+        }
+    }
 }

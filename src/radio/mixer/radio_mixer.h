@@ -68,9 +68,12 @@ private:
 
     bool ours(uint64_t connection, const short* samples, int frames, int channels) const;
     static void silenceEmptyChannels(short* samples, int frames, int channels, unsigned* fillMask);
-    static void addHiss(short* samples, int frames, int channels, HissGenerator& generator, float amplitude);
-    static void addTwoHisses(short* samples, int frames, int channels, HissGenerator& first, float firstAmplitude,
-                             HissGenerator& second, float secondAmplitude);
+    // Adds the first generator's noise, and the second's when there is one.
+    static void addHiss(short* samples, int frames, int channels, HissGenerator& first, float firstAmplitude,
+                        HissGenerator* second, float secondAmplitude);
+    static void addToFourMono(short* at, __m128i noise);
+    static void addToFourStereo(short* at, __m128i noise);
+    static void addToFrames(short* at, int count, int channels, __m128i noise);
 
     const VoiceEffect effect;
     std::unique_ptr<std::atomic<uint32_t>[]> effects;
