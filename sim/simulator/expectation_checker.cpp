@@ -222,8 +222,7 @@ CheckOutcome ExpectationChecker::judgeHearing(const Check& check, const QJsonObj
     }
     const bool radioMatches = check.text == "any" || voice["radio"].toString() == check.text;
     const bool distortionMatches = !check.distorted || voice["distorted"].toBool() == *check.distorted;
-    outcome.passed =
-        kind == "radio" && radioMatches && radioVolumeMatches(check, voice, snapshot) && distortionMatches;
+    outcome.passed = kind == "radio" && radioMatches && radioVolumeMatches(check, voice, snapshot) && distortionMatches;
     return outcome;
 }
 

@@ -246,8 +246,9 @@ void ListenerObserver::readHostRecords(double nowMs) {
 
 // A plugin that still mutes, unmutes or places a client after it left the server still holds it.
 void ListenerObserver::noteCallsOnGone(double nowMs) {
-    static const QRegularExpression kNaming("^host(?:Mute|Unmute)Clients\\(\\d+, \\[([0-9, ]*)\\]\\)$|"
-                                            "^hostSet3DPosition\\(\\d+, (\\d+), ");
+    static const QRegularExpression kNaming(
+        "^host(?:Mute|Unmute)Clients\\(\\d+, \\[([0-9, ]*)\\]\\)$|"
+        "^hostSet3DPosition\\(\\d+, (\\d+), ");
     if (goneSince_.empty()) {
         return;
     }
@@ -447,8 +448,8 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
     QJsonObject gone;
     for (const auto& entry : goneSince_) {
         const auto named = goneNamed_.find(entry.first);
-        gone[QString::number(entry.first)] = QJsonObject{
-            {"since", entry.second}, {"named", named == goneNamed_.end() ? QString() : named->second}};
+        gone[QString::number(entry.first)] =
+            QJsonObject{{"since", entry.second}, {"named", named == goneNamed_.end() ? QString() : named->second}};
     }
     QJsonArray beeps;
     for (const Beep& beep : recentBeeps_) {

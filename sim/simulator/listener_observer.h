@@ -51,8 +51,8 @@ public:
 
 private:
     struct Hearing {
-        QString kind = "nothing";  // "nothing", "muted", "3d", "radio"
-        QString radio;             // "short", "long", "" when unknown
+        QString kind = "nothing";         // "nothing", "muted", "3d", "radio"
+        QString radio;                    // "short", "long", "" when unknown
         std::optional<double> signal;     // the strongest on that radio, read from the hiss
         std::optional<double> ownSignal;  // this speaker's own, from what it announced
         bool distorted = false;

@@ -50,7 +50,7 @@ private:
     NetworkSetup setup_;
     uint64_t seed_;
     std::map<Route, uint64_t> counts_;
-    std::map<Route, double> lastVoice_;     // per speaker and listener
+    std::map<Route, double> lastVoice_;       // per speaker and listener
     std::map<ClientId, double> lastOrdered_;  // commands and moves, per receiver
 };
 

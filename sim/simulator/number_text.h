@@ -10,6 +10,7 @@ QString pointText(double x, double y, double z, int decimals = 2);  // "(0, -5.3
 QString secondsText(double ms);                                     // "12.345"
 QString radioName(const QString& radio);
 // "1 player", "2 players"; the plural is the singular with "s" unless given.
-QString counted(long long count, const QString& singular, const QString& plural = QString());  // "short", "long": "the short-range radio", ...; else "a radio"
+QString counted(long long count, const QString& singular,
+                const QString& plural = QString());  // "short", "long": "the short-range radio", ...; else "a radio"
 
 }  // namespace sim

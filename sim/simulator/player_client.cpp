@@ -278,8 +278,8 @@ void PlayerClient::applySpeech(const QJsonObject& message) {
 void PlayerClient::deliverCommand(const QJsonObject& message) {
     measureRelayed(message);
     const ClientId sender = static_cast<ClientId>(message["from"].toInt());
-    const ConnectionId connection = message["connection"].toInt() == 0 ? kConnection
-                                                                        : static_cast<ConnectionId>(message["connection"].toInt());
+    const ConnectionId connection =
+        message["connection"].toInt() == 0 ? kConnection : static_cast<ConnectionId>(message["connection"].toInt());
     const QByteArray text = message["text"].toString().toUtf8();
     if (connection == kConnection && sender != client_.ownId) {
         observer_->commandReceived(sender, QString::fromUtf8(text));
@@ -408,10 +408,10 @@ void PlayerClient::endSession(bool leaving) {
 // channel once the server tells it so, as every other client learns of the move.
 unsigned int PlayerClient::requestMove(ClientId client, ChannelId channel, const std::string& password) {
     const Channel* target = client_.channel(channel);
-    const unsigned int code = target == nullptr                                      ? kErrNoSuchChannel
+    const unsigned int code = target == nullptr                                           ? kErrNoSuchChannel
                               : !target->password.empty() && target->password != password ? kErrBadPassword
-                              : client_.channelOf(client) == 0                        ? kErrNoSuchClient
-                                                                                      : kOk;
+                              : client_.channelOf(client) == 0                            ? kErrNoSuchClient
+                                                                                          : kOk;
     if (code != kOk) {
         link_->send(QJsonObject{{"type", "moveRefused"},
                                 {"client", client},

@@ -96,7 +96,7 @@ private:
     bool microphoneQueued_ = false;
     bool inspectionQueued_ = false;
     bool recordSeen_ = false;
-    std::set<ClientId> voices_;  // whose voice plays here
+    std::set<ClientId> voices_;             // whose voice plays here
     std::deque<double> pendingRecordDues_;  // --x11: records on their way through the X clipboard
     LagStats scheduledLag_;
     LagStats relayedLag_;

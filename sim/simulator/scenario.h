@@ -71,13 +71,13 @@ struct TimelineEntry {
     std::optional<int> untilMs;
     int player = -1;
     ActionKind kind = ActionKind::Game;
-    GameUpdate update;          // Game, Stream
-    StreamSetup stream;         // Stream
-    QString text;               // Clipboard: the text written; Move: the channel path; Command: its text
-    int repeat = 1;             // Command: the text is sent this many times over, in one command
+    GameUpdate update;             // Game, Stream
+    StreamSetup stream;            // Stream
+    QString text;                  // Clipboard: the text written; Move: the channel path; Command: its text
+    int repeat = 1;                // Command: the text is sent this many times over, in one command
     bool otherConnection = false;  // Command: reaches the others on a second server connection
-    std::vector<Check> checks;  // Expect
-    QString field;              // where it stands in the file, "timeline[3]"
+    std::vector<Check> checks;     // Expect
+    QString field;                 // where it stands in the file, "timeline[3]"
 };
 
 struct ChannelSetup {

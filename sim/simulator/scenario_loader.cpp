@@ -169,9 +169,8 @@ void ScenarioLoader::readSettings(const QJsonValue& value, Scenario* scenario) {
         attempt([&] { scenario->channelPath = readChannelPath(settings["channelPath"], "settings.channelPath"); });
     }
     if (settings.contains("channelPassword")) {
-        attempt([&] {
-            scenario->channelPassword = readString(settings["channelPassword"], "settings.channelPassword");
-        });
+        attempt(
+            [&] { scenario->channelPassword = readString(settings["channelPassword"], "settings.channelPassword"); });
     }
 }
 
@@ -343,8 +342,8 @@ void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {
 }
 
 TimelineEntry ScenarioLoader::readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario) {
-    static const std::set<QString> kActions = {"game",       "clipboard", "stream",  "speak",  "leave", "crash",
-                                               "connection", "move",      "command", "expect"};
+    static const std::set<QString> kActions = {"game",  "clipboard",  "stream", "speak",   "leave",
+                                               "crash", "connection", "move",   "command", "expect"};
     TimelineEntry entry;
     entry.field = field;
     if (!object.contains("at")) {
@@ -479,10 +478,10 @@ void ScenarioLoader::readCommand(const QJsonValue& value, const QString& field, 
 
 std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, const QString& field,
                                                     const Scenario& scenario, int player) {
-    static const std::set<QString> kKeys = {"hears",  "in3d",       "overRadio", "volume",   "distorted",
-                                            "gone",   "doesNotHear", "microphone", "beep",    "log",
-                                            "within", "hiss",       "radio",     "voiceOf",  "muted",
-                                            "centred", "position",  "channel",   "tolerance"};
+    static const std::set<QString> kKeys = {"hears",   "in3d",        "overRadio",  "volume",   "distorted",
+                                            "gone",    "doesNotHear", "microphone", "beep",     "log",
+                                            "within",  "hiss",        "radio",      "voiceOf",  "muted",
+                                            "centred", "position",    "channel",    "tolerance"};
     if (value.isArray()) {
         std::vector<Check> checks;
         const QJsonArray list = value.toArray();

@@ -515,12 +515,12 @@ void Session::relayCommand(PlayerProcess& sender, const QJsonObject& message) {
 // The server does not tell a client's own commands apart: they come back to it as well.
 void Session::sendCommand(PlayerProcess& sender, const QString& text, const QJsonValue& commandId, double sentMs,
                           bool otherConnection) {
-    const QByteArray encoded = MessageLink::encode(
-        QJsonObject{{"type", "command"},
-                    {"from", sender.setup().id},
-                    {"text", text},
-                    {"commandId", commandId},
-                    {"connection", static_cast<qint64>(otherConnection ? kOtherConnection : 0)}});
+    const QByteArray encoded =
+        MessageLink::encode(QJsonObject{{"type", "command"},
+                                        {"from", sender.setup().id},
+                                        {"text", text},
+                                        {"commandId", commandId},
+                                        {"connection", static_cast<qint64>(otherConnection ? kOtherConnection : 0)}});
     for (ClientId receiver : server_.commandReceivers(sender.setup().id)) {
         deliver(NetworkPath::Command, sender.setup().id, byId_.at(receiver), encoded, sentMs);
     }
@@ -581,7 +581,8 @@ void Session::publishVoiceChanges(double atMs) {
         }
         QByteArray& line = encoded[{change.speaker, change.flowing}];
         if (line.isEmpty()) {
-            line = MessageLink::encode(QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}});
+            line =
+                MessageLink::encode(QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}});
         }
         deliver(NetworkPath::Voice, change.speaker, listener->second, line, atMs);
     }

@@ -41,9 +41,7 @@ void SessionReport::setPlugin(const QString& name, const QString& version, const
     pluginName_ = name;
     pluginVersion_ = version;
     const NetworkSetup& delays = network.setup();
-    const auto range = [](const DelayRange& delay) {
-        return QJsonArray{delay.minMs, delay.maxMs};
-    };
+    const auto range = [](const DelayRange& delay) { return QJsonArray{delay.minMs, delay.maxMs}; };
     network_ = QJsonObject{{"seed", QString::number(network.seed())},
                            {"command", range(delays.command)},
                            {"voice", range(delays.voice)},
@@ -54,8 +52,9 @@ void SessionReport::setPlugin(const QString& name, const QString& version, const
                    seconds(scenario_.durationMs)));
     print(QString("plugin: %1 %2").arg(name.isEmpty() ? QString("none loaded") : name, version));
     const auto span = [](const DelayRange& delay) {
-        return delay.minMs == delay.maxMs ? numberText(delay.minMs) + " ms"
-                                          : QString("%1 to %2 ms").arg(numberText(delay.minMs), numberText(delay.maxMs));
+        return delay.minMs == delay.maxMs
+                   ? numberText(delay.minMs) + " ms"
+                   : QString("%1 to %2 ms").arg(numberText(delay.minMs), numberText(delay.maxMs));
     };
     print(QString("network: commands %1, voices %2, moves %3; seed %4 (--seed %4 repeats the draw)")
               .arg(span(delays.command), span(delays.voice), span(delays.move))
@@ -120,15 +119,17 @@ void SessionReport::summary(int player, const QJsonObject& summary) {
 void SessionReport::checkLedger(int player, const QJsonObject& ledger) {
     const QString name = scenario_.players[static_cast<size_t>(player)].name;
     if (ledger["soundsAlive"].toInt() > 0) {
-        problem(QString("%1: %2 never released").arg(name, counted(ledger["soundsAlive"].toInt(), "sound was", "sounds were")));
+        problem(QString("%1: %2 never released")
+                    .arg(name, counted(ledger["soundsAlive"].toInt(), "sound was", "sounds were")));
     }
     if (ledger["effectsAlive"].toInt() > 0) {
-        problem(
-            QString("%1: %2 never released").arg(name, counted(ledger["effectsAlive"].toInt(), "effect was", "effects were")));
+        problem(QString("%1: %2 never released")
+                    .arg(name, counted(ledger["effectsAlive"].toInt(), "effect was", "effects were")));
     }
     if (ledger["channelsPlaying"].toInt() > 0) {
-        problem(QString("%1: %2 after the shutdown")
-                    .arg(name, counted(ledger["channelsPlaying"].toInt(), "channel still plays", "channels still play")));
+        problem(
+            QString("%1: %2 after the shutdown")
+                .arg(name, counted(ledger["channelsPlaying"].toInt(), "channel still plays", "channels still play")));
     }
     if (ledger["hostMemoryBlocks"].toInt() > 0) {
         problem(QString("%1: %2 of the voice client's memory never freed")

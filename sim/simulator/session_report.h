@@ -53,7 +53,7 @@ private:
     QString pluginVersion_;
     QJsonObject network_;
     std::multimap<double, QString> waiting_;  // equal times keep the order they came in
-    std::vector<QJsonObject> timeline_;  // a QJsonArray copies itself on every append
+    std::vector<QJsonObject> timeline_;       // a QJsonArray copies itself on every append
     QJsonArray outcomes_;
     QStringList problems_;
     QStringList failures_;

@@ -426,7 +426,8 @@ TEST(ExpectationChecker, AGoneClientIsNeitherInViewNorNamedNorHeard) {
         snapshot.remove(field);
         return snapshot;
     };
-    QJsonObject left = without(snapshotWith(9, voice("3d", "", QJsonValue(), QJsonValue(), false, {0, 0, 0})), "announced");
+    QJsonObject left =
+        without(snapshotWith(9, voice("3d", "", QJsonValue(), QJsonValue(), false, {0, 0, 0})), "announced");
     left["hiss"] = QJsonObject{{"short", 0.0}, {"long", 0.0}};
     QJsonObject named = left;
     named["gone"] = QJsonObject{{"2", QJsonObject{{"since", 1500}, {"named", "hostUnmuteClients(1, [2]) at 2.000 s"}}}};
