@@ -430,6 +430,7 @@ void PlayerClient::updateTalking() {
         return;
     }
     talking_ = talking;
+    client_.setOwnTalking(talking);  // what the client answers when asked whether the user talks
     link_->send(QJsonObject{{"type", "talk"}, {"on", talking}, {"at", monotonicMs()}});
     if (running_ && client_.status(kConnection) == kStatusEstablished) {
         library_->onTalkStatusChangeEvent(kConnection, talking ? 1 : 0, 0, client_.ownId);

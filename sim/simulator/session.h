@@ -101,7 +101,8 @@ private:
     void abort(const QString& why);
 
     double dueMs(double scenarioMs) const { return scheduler_.epochMs() + scenarioMs; }
-    double scenarioMs(double monotonic) const { return monotonic - scheduler_.epochMs(); }
+    // Before the timeline starts there is no scenario time yet: such events count as at 0.
+    double scenarioMs(double monotonic) const { return started_ ? monotonic - scheduler_.epochMs() : 0; }
     void line(int index, const QString& kind, const QString& text, double atMs = -1);
 
     const Scenario& scenario_;
