@@ -294,13 +294,24 @@ void PlayerClient::deliverTalk(const QJsonObject& message) {
     measureRelayed(message);
     const ClientId speaker = static_cast<ClientId>(message["client"].toInt());
     const bool on = message["on"].toBool();
-    // Voice from a client this voice client does not know, or an end that came after the
-    // client left, plays nothing and is told to nobody.
-    if (on ? client_.channelOf(speaker) == 0 || voices_.count(speaker) != 0 : voices_.count(speaker) == 0) {
+    // Voice from a client this voice client does not know yet plays once the client is known;
+    // an end that came after the client left is told to nobody.
+    if (!on) {
+        unknownVoices_.erase(speaker);
+        if (voices_.count(speaker) != 0) {
+            endVoice(speaker);
+        }
         return;
     }
-    if (!on) {
-        endVoice(speaker);
+    if (client_.channelOf(speaker) == 0) {
+        unknownVoices_.insert(speaker);
+        return;
+    }
+    startVoice(speaker);
+}
+
+void PlayerClient::startVoice(ClientId speaker) {
+    if (voices_.count(speaker) != 0) {
         return;
     }
     voices_.insert(speaker);
@@ -327,8 +338,12 @@ void PlayerClient::applyClientMoved(const QJsonObject& message) {
     if (channel != 0) {
         client_.addClient(client, channel);
         observer_->clientJoined(client);
+        if (unknownVoices_.erase(client) != 0) {
+            startVoice(client);
+        }
         return;
     }
+    unknownVoices_.erase(client);
     // A client that leaves while talking stops talking here first.
     if (voices_.count(client) != 0) {
         endVoice(client);
@@ -358,6 +373,7 @@ void PlayerClient::applyConnection(const QJsonObject& message) {
         library_->onConnectStatusChangeEvent(kConnection, 0, 0);
     }
     voices_.clear();
+    unknownVoices_.clear();
     for (ClientId client : client_.clients()) {
         client_.removeClient(client);
         if (client != client_.ownId) {

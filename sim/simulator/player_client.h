@@ -57,6 +57,7 @@ private:
     void applySpeech(const QJsonObject& message);
     void deliverCommand(const QJsonObject& message);
     void deliverTalk(const QJsonObject& message);
+    void startVoice(ClientId speaker);
     void endVoice(ClientId speaker);
     void applyClientMoved(const QJsonObject& message);
     void applyOwnMove(const QJsonObject& message);
@@ -97,6 +98,7 @@ private:
     bool inspectionQueued_ = false;
     bool recordSeen_ = false;
     std::set<ClientId> voices_;             // whose voice plays here
+    std::set<ClientId> unknownVoices_;      // voices of clients not known here yet
     std::deque<double> pendingRecordDues_;  // --x11: records on their way through the X clipboard
     LagStats scheduledLag_;
     LagStats relayedLag_;
