@@ -283,6 +283,66 @@ TEST_F(ScenarioFile, ReadsChannelsPlayersAndATimelineInTimeOrder) {
     EXPECT_EQ(scenario.durationMs, 2500);  // half a second after the last event
 }
 
+TEST_F(ScenarioFile, ReadsTheNetworkRawCommandsAndClientsWithoutThePlugin) {
+    const QString path = write(R"({
+      "network": {"voice": [0, 80]},
+      "channels": [{"path": "Lobby"}],
+      "players": [
+        {"name": "alpha", "id": 2, "channel": "Lobby"},
+        {"name": "mallory", "id": 9, "channel": "Lobby", "plugin": false}
+      ],
+      "timeline": [
+        {"at": 100, "player": "mallory", "command": "2:KX::stopTalk{}"},
+        {"at": 200, "player": "mallory", "command": {"text": "ab", "repeat": 3, "connection": "other"}},
+        {"at": 300, "player": "alpha", "expect": {"gone": "mallory"}}
+      ]
+    })");
+    Scenario scenario;
+    QString error;
+    ASSERT_TRUE(ScenarioLoader::load(path, &scenario, &error)) << error.toStdString();
+    EXPECT_EQ(scenario.network.voice.minMs, 0);
+    EXPECT_EQ(scenario.network.voice.maxMs, 80);
+    EXPECT_EQ(scenario.network.command.minMs, NetworkSetup().command.minMs);  // the rest keep their defaults
+    EXPECT_EQ(scenario.network.move.maxMs, NetworkSetup().move.maxMs);
+    EXPECT_TRUE(scenario.players[0].plugin);
+    EXPECT_FALSE(scenario.players[1].plugin);
+    ASSERT_EQ(scenario.timeline.size(), 3u);
+    EXPECT_EQ(scenario.timeline[0].kind, ActionKind::Command);
+    EXPECT_EQ(scenario.timeline[0].text.toStdString(), "2:KX::stopTalk{}");
+    EXPECT_EQ(scenario.timeline[0].repeat, 1);
+    EXPECT_FALSE(scenario.timeline[0].otherConnection);
+    EXPECT_EQ(scenario.timeline[1].text.toStdString(), "ab");
+    EXPECT_EQ(scenario.timeline[1].repeat, 3);
+    EXPECT_TRUE(scenario.timeline[1].otherConnection);
+    ASSERT_EQ(scenario.timeline[2].checks.size(), 1u);
+    EXPECT_EQ(scenario.timeline[2].checks[0].kind, CheckKind::Gone);
+    EXPECT_EQ(scenario.timeline[2].checks[0].other, 1);
+}
+
+TEST_F(ScenarioFile, TellsEveryMistakeAtOnceInTheOrderOfTheLines) {
+    const QString path = write(R"({
+      "channels": [{"path": "Lobby"}],
+      "players": [{"name": "alpha", "id": 2, "channel": "Nowhere"}],
+      "timeline": [
+        {"at": -5, "player": "alpha", "speak": true},
+        {"at": 10, "player": "alpha", "speak": true}
+      ],
+      "network": {"move": [30, 10]},
+      "description": 5
+    })");
+    Scenario scenario;
+    QString error;
+    ASSERT_FALSE(ScenarioLoader::load(path, &scenario, &error));
+    const QStringList lines = error.split('\n');
+    ASSERT_EQ(lines.size(), 4) << error.toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              (path + ":3: players[0].channel: \"Nowhere\" is not one of the scenario's channels").toStdString());
+    EXPECT_EQ(lines[1].toStdString(), (path + ":5: timeline[0].at: must be from 0 to 86400000, not -5").toStdString());
+    EXPECT_EQ(lines[2].toStdString(),
+              (path + ":8: network.move: the most (10 ms) is below the fewest (30 ms)").toStdString());
+    EXPECT_EQ(lines[3].toStdString(), (path + ":9: description: must be a text, not 5").toStdString());
+}
+
 TEST_F(ScenarioFile, NamesTheFieldOfAMistake) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"channels": [{"path": "A//B"}], "players": [{"name": "a", "id": 1, "channel": "A"}]})",
