@@ -71,6 +71,12 @@ unsigned int nullOwnClientId(uint64_t, uint16_t* client) {
     return 0;
 }
 
+unsigned int nullGetSelfInt(uint64_t, int, int* value) {
+    countHostCall();
+    *value = 0;
+    return 0;
+}
+
 unsigned int nullSetSelfInt(uint64_t, int, int) {
     countHostCall();
     return 0;
@@ -133,6 +139,7 @@ HostFunctions nullHostTable() {
     table.hostMuteClients = nullMuteClients;
     table.hostUnmuteClients = nullMuteClients;
     table.hostOwnClientId = nullOwnClientId;
+    table.hostGetSelfInt = nullGetSelfInt;
     table.hostSetSelfInt = nullSetSelfInt;
     table.hostFlushSelf = nullFlushSelf;
     table.hostListClients = nullListClients;

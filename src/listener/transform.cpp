@@ -21,7 +21,8 @@ Transform Transform::translation(double x, double y, double z) {
 
 Transform Transform::rotationZ(double degrees) {
     // Quarter turns are exact, so a listener facing a cardinal direction gets clean axes.
-    double reduced = std::fmod(degrees, 360.0);
+    // The IEEE remainder is exact, as the turn must be to hit the quarters.
+    double reduced = std::remainder(degrees, 360.0);
     if (reduced < 0) {
         reduced += 360.0;
     }

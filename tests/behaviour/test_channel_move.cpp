@@ -2,6 +2,7 @@
 // move back when it stops.
 
 #include "first_record_calls.h"
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <QtGlobal>
@@ -82,14 +83,14 @@ TEST(ChannelMove, IntoTheGameChannelAndBack) {
          kMoveIn,
          {"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
           "hostOwnClientId(1)", "hostMoveClient(1, 1, 2, \"\")",
-          "hostLog(\"self:# TS3 function return 769\", 1, \"\", 0)", "hostConnectionStatus(1)"},
+          "hostLog(\"self:# TS3 function return " + kBadPasswordCode + "\", 1, \"\", 0)", "hostConnectionStatus(1)"},
          game,
          game},
         {"refused move: logged, and the way back still requested",
          [](ChannelWorld& w) { w.client.failSlot("hostMoveClient", sim::kErrBadPassword, 1); },
          {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])", "hostOwnClientId(1)",
           "hostChannelOfClient(1, 1)", "hostMoveClient(1, 1, 2, \"7086\")",
-          "hostLog(\"self:# TS3 function return 769\", 1, \"\", 0)", "hostOwnClientId(1)",
+          "hostLog(\"self:# TS3 function return " + kBadPasswordCode + "\", 1, \"\", 0)", "hostOwnClientId(1)",
           "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
          kMoveOut,
          lobby,

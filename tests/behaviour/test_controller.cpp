@@ -6,6 +6,7 @@
 #include "gamelink/plugin.h"
 #include "listener/self.h"
 #include "plugin_exports.h"
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <QCoreApplication>
@@ -69,10 +70,8 @@ TEST_F(Controller, IdleControllerIgnoresTalkVoiceAndPeerEvents) {
         {"voice channel created", [voice](PluginWorld& w) { w.voiceChannelCreated(5, voice); }, {}},
         {"peer command",
          [](PluginWorld& w) { w.peerCommand("5:KX::position{3;4;0;0}|KX::startTransmit{0,2000}"); },
-         {"hostOwnClientId(1)", "hostChannelOfClient(1, 5)", "hostChannelOfClient(1, 1)"}},
-        {"stop-talk command",
-         [](PluginWorld& w) { w.peerCommand("5:KX::stopTalk{}"); },
-         {"hostOwnClientId(1)", "hostChannelOfClient(1, 5)", "hostChannelOfClient(1, 1)"}},
+         acceptedCommandCalls(5)},
+        {"stop-talk command", [](PluginWorld& w) { w.peerCommand("5:KX::stopTalk{}"); }, acceptedCommandCalls(5)},
     };
     world.addPeer(5);
     for (const char* phase : {"before the first record", "after the idle timer fired"}) {
@@ -281,8 +280,10 @@ TEST_F(Controller, PluginDestroyedWhileDisconnectedReleasesSelfWithoutServerWork
             world.client.setStatus(1, 4);
             world.connectStatus(4);
             world.activate(RecordFields{0, 0, 0, 0, 45, 32, 1, transmitState});
-            ASSERT_EQ(sim::audio().liveSounds(), 3) << "the beeps of both radios";
-            ASSERT_EQ(sim::audio().liveDsps(), 2) << "the noise of both radios";
+            if (!kApi26) {
+                ASSERT_EQ(sim::audio().liveSounds(), 3) << "the beeps of both radios";
+                ASSERT_EQ(sim::audio().liveDsps(), 2) << "the noise of both radios";
+            }
             world.client.setStatus(1, status);
             ts3plugin_onConnectStatusChangeEvent(1, 0, 0);
             EXPECT_EQ(world.plugin(), nullptr);
@@ -344,6 +345,7 @@ TEST_F(Controller, OwnTalkIsBroadcastAndNeverMuted) {
 }
 
 TEST_F(Controller, VoiceChannelGoesToTheRadioThatHearsTheSpeaker) {
+    VALDRA_INTERFACE_8_ONLY("voice channels are interface 8's");
     enum class Heard { Short, Long, Nobody };
     struct Case {
         const char* name;

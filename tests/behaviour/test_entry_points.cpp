@@ -6,6 +6,7 @@
 #include "gamelink/plugin.h"
 #include "host/plugin_instance.h"
 #include "plugin_exports.h"
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ TEST_F(EntryPoints, InitCreatesThePluginOnlyOnAnEstablishedCurrentConnection) {
         world.takeCalls();
 
         EXPECT_EQ(ts3plugin_init(), 0);
-        EXPECT_EQ(world.takeCalls(), c.calls);
+        EXPECT_EQ(world.takeCalls(), joined({kInitQueries, c.calls}));
         EXPECT_EQ(world.plugin() != nullptr, c.pluginExpected);
 
         // Without a controller after initialisation, the first status-4 event creates one.
@@ -131,6 +132,7 @@ TEST(EntryPointFilter, EventsOfOtherConnectionsOrWithoutPluginHaveNoEffect) {
     struct Event {
         const char* name;
         std::function<void(PluginWorld&, ConnectionId)> deliver;
+        bool voiceChannel = false;  // an event only interface 8 has
     };
     FMOD::Channel* voice = nullptr;
     const std::vector<Event> events = {
@@ -138,7 +140,7 @@ TEST(EntryPointFilter, EventsOfOtherConnectionsOrWithoutPluginHaveNoEffect) {
         {"talk of a peer stops", [](PluginWorld& w, ConnectionId c) { w.talk(5, false, c); }},
         {"own talk starts", [](PluginWorld& w, ConnectionId c) { w.talk(PluginWorld::kOwnId, true, c); }},
         {"voice channel of a heard peer",
-         [&voice](PluginWorld& w, ConnectionId c) { w.voiceChannelCreated(5, voice, c); }},
+         [&voice](PluginWorld& w, ConnectionId c) { w.voiceChannelCreated(5, voice, c); }, true},
         {"peer command", [](PluginWorld& w, ConnectionId c) { w.peerCommand("5:KX::stopTalk{}", c); }},
     };
     enum class Condition { OtherConnection, PreviousConnection, NoPlugin };
@@ -177,7 +179,7 @@ TEST(EntryPointFilter, EventsOfOtherConnectionsOrWithoutPluginHaveNoEffect) {
             EXPECT_EQ(w.takeAudioCalls(), Calls{});
             EXPECT_TRUE(sim::audio().channel(voice)->effects.empty());
 
-            if (condition.second == Condition::OtherConnection) {
+            if (condition.second == Condition::OtherConnection && !(kApi26 && event.voiceChannel)) {
                 event.deliver(w, PluginWorld::kConnection);
                 EXPECT_FALSE(w.takeCalls().empty() && w.takeAudioCalls().empty())
                     << "the same event of the current connection is acted on";
@@ -231,16 +233,15 @@ TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
     world.takeCalls();
 
     const auto dropped = [](const std::string& id) {
-        return Calls{"hostOwnClientId(1)", "hostChannelOfClient(1, " + id + ")", "hostChannelOfClient(1, 1)",
-                     "hostMuteClients(1, [" + id + "])"};
+        return joined({acceptedCommandCalls(std::stoi(id)), {"hostMuteClients(1, [" + id + "])"}});
     };
     const auto placed = [](const std::string& id) {
-        return Calls{"hostOwnClientId(1)", "hostChannelOfClient(1, " + id + ")", "hostChannelOfClient(1, 1)",
-                     "hostUnmuteClients(1, [" + id + "])", "hostSet3DPosition(1, " + id + ", (8.57143, 11.4286, 0))"};
+        return joined({acceptedCommandCalls(std::stoi(id)),
+                       {"hostUnmuteClients(1, [" + id + "])", "hostSet3DPosition(1, " + id + ", (8.57143, 11.4286, 0))"}});
     };
-    // A sender id that does not fit reads as client 0, which no server has: the sender check
-    // finds no channel for it.
-    const Calls nobody = {"hostOwnClientId(1)", "hostChannelOfClient(1, 0)"};
+    // A sender id that does not fit reads as client 0, which no server has: the channel check
+    // finds no channel for it, and the client that really sent it is another.
+    const Calls nobody = kApi26 ? Calls{} : Calls{"hostOwnClientId(1)", "hostChannelOfClient(1, 0)"};
     struct Case {
         std::string text;
         Calls calls;
@@ -286,12 +287,15 @@ TEST_F(EntryPoints, OwnCommandsComingBackAreDropped) {
         SCOPED_TRACE(c.text);
         world.client.ownId = c.own;
         world.peerCommand(c.text);
-        EXPECT_EQ(world.takeCalls(), Calls{"hostOwnClientId(1)"});
+        // Interface 26 knows the real sender of the id that did not fit: not the own client.
+        const bool namedSenderDiffers = kApi26 && leadingId(c.text) == 65535;
+        EXPECT_EQ(world.takeCalls(), namedSenderDiffers ? Calls{} : Calls{"hostOwnClientId(1)"});
     }
     world.client.ownId = PluginWorld::kOwnId;
 }
 
 TEST_F(EntryPoints, SenderOutsideTheOwnChannelIsDroppedWithoutLog) {
+    VALDRA_INTERFACE_8_ONLY("interface 26 names the sender instead");
     world.activate();
     world.addPeer(5, world.lobby);
     world.takeCalls();
@@ -304,7 +308,7 @@ TEST_F(EntryPoints, SenderOutsideTheOwnChannelIsDroppedWithoutLog) {
     EXPECT_TRUE(world.logMessages().empty());
 }
 
-// The own id reads as 0 after the failed query, and no client 0 sits anywhere: the sender
+// The own id reads as 0 after the failed query, and no client 0 sits anywhere: the channel
 // check cannot place the own client, and the command goes no further.
 TEST_F(EntryPoints, FailedOwnIdQueryIsLoggedAndTheCommandIsDropped) {
     world.activate();
@@ -313,9 +317,11 @@ TEST_F(EntryPoints, FailedOwnIdQueryIsLoggedAndTheCommandIsDropped) {
     world.client.failSlot("hostOwnClientId", 5, 1);
 
     world.peerCommand("12:abc");
+    const Calls logged = {"hostOwnClientId(1)", "hostLog(\"ts3plugin:# TS3 function return 5\", 1, \"\", 0)"};
+    // Interface 26 needs no channel for the check: the client named the sender.
     EXPECT_EQ(maskLogLines(world.takeCalls()),
-              (Calls{"hostOwnClientId(1)", "hostLog(\"ts3plugin:# TS3 function return 5\", 1, \"\", 0)",
-                     "hostChannelOfClient(1, 12)", "hostChannelOfClient(1, 0)"}));
+              kApi26 ? joined({logged, {"hostMuteClients(1, [12])"}})
+                     : joined({logged, {"hostChannelOfClient(1, 12)", "hostChannelOfClient(1, 0)"}}));
 }
 
 TEST_F(EntryPoints, ShutdownDestroysThePluginOnceAndReleasesTheCommandId) {
@@ -349,7 +355,7 @@ TEST_F(EntryPoints, ShutdownWithoutPluginAndCommandIdDoesNothing) {
 
 TEST_F(EntryPoints, RegisteredCommandIdIsAPrivateCopy) {
     char commandId[32] = "cmd-42";
-    ts3plugin_registerPluginCommandID(commandId);
+    PluginWorld::registerCommandId(commandId);
     std::strcpy(commandId, "overwritten-by-the-client");
     world.record(RecordFields{});
     ASSERT_EQ(world.client.sent().size(), 1u);
@@ -357,7 +363,7 @@ TEST_F(EntryPoints, RegisteredCommandIdIsAPrivateCopy) {
 
     // A later id replaces the earlier one, also when it is shorter.
     std::strcpy(commandId, "c9");
-    ts3plugin_registerPluginCommandID(commandId);
+    PluginWorld::registerCommandId(commandId);
     commandId[0] = 'X';
     world.talk(PluginWorld::kOwnId, true);
     ASSERT_EQ(world.client.sent().size(), 2u);
@@ -391,11 +397,12 @@ TEST_F(EntryPoints, ControllerSaysGoodbyeFromStatus2On) {
         world.takeCalls();
         world.client.clearSent();
         world.client.addClient(PluginWorld::kOwnId, world.lobby);
-        ts3plugin_setFunctionPointers(world.client.functions());
-        ts3plugin_registerPluginCommandID(PluginWorld::kCommandId);
+        world.installTable();
+        PluginWorld::registerCommandId(PluginWorld::kCommandId);
     }
 }
 
+#if !defined(VALDRA_API26)
 // A table without one of the slots the plugin calls leaves it idle instead of calling null.
 TEST_F(EntryPoints, TableWithAHoleLeavesThePluginIdle) {
     const struct {
@@ -436,6 +443,7 @@ TEST_F(EntryPoints, TableWithAHoleLeavesThePluginIdle) {
     ts3plugin_init();
     EXPECT_NE(world.plugin(), nullptr) << "the whole table again";
 }
+#endif
 
 // An event the client delivers while the controller is going finds no controller, not half
 // of one.
@@ -443,10 +451,10 @@ TEST_F(EntryPoints, EventsDuringTheTeardownFindNoController) {
     world.addPeer(5);
     world.activate();
     std::vector<const Plugin*> seen;
-    world.client.onSend = [&seen](const sim::SentCommand&) {
+    world.client.onSend = [this, &seen](const sim::SentCommand&) {
         seen.push_back(activePlugin());
         ts3plugin_onTalkStatusChangeEvent(1, 1, 0, 5);
-        ts3plugin_onPluginCommandEvent(1, "valdra_radio", "5:KX::position{3;4;0;0}");
+        world.peerCommand("5:KX::position{3;4;0;0}");
     };
     ts3plugin_shutdown();
     world.client.onSend = nullptr;
@@ -472,12 +480,12 @@ TEST_F(EntryPoints, EventsFromAnotherThreadRunOnTheApplicationThread) {
     world.addPeer(5);
     world.activate();
     std::atomic<bool> done{false};
-    std::thread caller([&done] {
+    std::thread caller([this, &done] {
         ts3plugin_shutdown();
         ts3plugin_init();
-        ts3plugin_registerPluginCommandID("cmd-18");
+        PluginWorld::registerCommandId("cmd-18");
         ts3plugin_onTalkStatusChangeEvent(1, 1, 0, 5);
-        ts3plugin_onPluginCommandEvent(1, "valdra_radio", "5:KX::position{3;4;0;0}");
+        world.peerCommand("5:KX::position{3;4;0;0}");
         done = true;
     });
     while (!done) {

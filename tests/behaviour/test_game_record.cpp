@@ -4,6 +4,7 @@
 #include "gamelink/plugin.h"
 #include "listener/self.h"
 #include "plugin_exports.h"
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 
 #include "gamelink/plugin.h"
 #include "listener/self.h"
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "gamelink/plugin.h"
 #include "listener/self.h"
 #include "messaging/peer_messages.h"
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST(Broadcast, FailedOwnIdQueryIsLoggedAndTheCommandStillSent) {
     world.client.failSlot("hostOwnClientId", sim::kErrNotConnected, 1);
     world.writeClipboard(gameRecord("11;20;30;0", "45;32;1;0"));
     EXPECT_EQ(maskLogLines(callsWith(world.takeCalls(), {"hostOwnClientId(", "hostLog(", "hostSendCommand("})),
-              (Calls{"hostOwnClientId(1)", "hostLog(\"self:# TS3 function return 1792\", 1, \"\", 0)",
+              (Calls{"hostOwnClientId(1)", "hostLog(\"self:# TS3 function return " + kNotConnectedCode + "\", 1, \"\", 0)",
                      "hostSendCommand(1, cmd-17, \"0:KX::position{11;20;30;1}\", 0, null)"}));
 }
 
@@ -315,6 +316,7 @@ TEST(PeerDispatch, CoordinatesKeepSinglePrecision) {
 }
 
 TEST(PeerDispatch, SenderOutsideTheOwnChannelIsDroppedSilently) {
+    VALDRA_INTERFACE_8_ONLY("interface 26 names the sender instead");
     struct Case {
         const char* name;
         ClientId sender;
@@ -344,6 +346,7 @@ TEST(PeerDispatch, SenderOutsideTheOwnChannelIsDroppedSilently) {
 }
 
 TEST(PeerDispatch, SenderWhoJoinsTheChannelIsHeardFromThen) {
+    VALDRA_INTERFACE_8_ONLY("interface 26 names the sender instead");
     PeerWorld world;
     world.writeClipboard(gameRecord("0;0;0;0", "45;32;1;0"));
     world.addPeer(6, world.lobby);

@@ -1,5 +1,6 @@
 // Tuning and keying the two radios through the game record: the microphone modes, the radio
 // messages in the broadcast, retuning, and the microphone handed back when the game stops.
+#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include "gamelink/plugin.h"
@@ -225,7 +226,7 @@ void hearPeerOnShortRadio(PluginWorld& world) {
     world.record(game(0));
     world.addPeer(kPeer);
     world.peerCommand("5:KX::position{1000;0;0;0}|KX::startTransmit{45,2000}");
-    ASSERT_EQ(sim::audio().noiseChannels(world.audioSystem).size(), 1u);
+    ASSERT_EQ(hissingRadios(world), 1);
 }
 
 struct Retune {
@@ -256,7 +257,7 @@ TEST(RadioTuning, RetuningAKeyedRadioReleasesItOnceAndForgetsItsPeers) {
         EXPECT_EQ(microphoneCalls(world), c.microphone);
         EXPECT_EQ(world.client.microphoneOpen(), c.openAfter);
         EXPECT_TRUE(shortRadio(world).heardPeers().empty());
-        EXPECT_TRUE(sim::audio().noiseChannels(world.audioSystem).empty());
+        EXPECT_EQ(hissingRadios(world), 0);
 
         // No radio hears the peer any more: its position places it in 3D again.
         world.peerCommand("5:KX::position{1000;0;0;0}");
@@ -265,6 +266,7 @@ TEST(RadioTuning, RetuningAKeyedRadioReleasesItOnceAndForgetsItsPeers) {
 }
 
 TEST(RadioTuning, RetuningAnIdleRadioDropsItsPeersWithoutTouchingTheirMuteState) {
+    VALDRA_INTERFACE_8_ONLY("the calls of interface 8's audio library");
     PluginWorld world;
     world.record(game(0));
     world.addPeer(kPeer);
@@ -306,7 +308,7 @@ TEST(RadioTuning, TheSameFrequenciesAgainChangeNothing) {
         << "still heard over the radio";
     EXPECT_TRUE(world.sentTexts().empty());
     EXPECT_EQ(longRadio(world).heardPeers().count(kPeer), 1u);
-    EXPECT_EQ(sim::audio().noiseChannels(world.audioSystem).size(), 1u);
+    EXPECT_EQ(hissingRadios(world), 1);
 }
 
 struct Teardown {

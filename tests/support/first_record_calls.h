@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+// Interface 26 hands out no audio system: its radios make their sound themselves.
+#if defined(VALDRA_API26)
+#define VALDRA_PLAYBACK_SYSTEM_QUERY
+#else
+#define VALDRA_PLAYBACK_SYSTEM_QUERY "hostPlaybackSystem(1)",
+#endif
+
 inline const std::vector<std::string> kFirstRecordCalls = {
     "hostConnectionStatus(1)",
-    "hostPlaybackSystem(1)",
+    VALDRA_PLAYBACK_SYSTEM_QUERY
     "hostGetPreprocessorValue(1, vad)",
     "hostFree(text)",
-    "hostPlaybackSystem(1)",
+    VALDRA_PLAYBACK_SYSTEM_QUERY
     "hostGetPreprocessorValue(1, vad)",
     "hostFree(text)",
     "hostGetSelfInt(1, 4)",

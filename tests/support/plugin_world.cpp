@@ -2,7 +2,12 @@
 
 #include "gamelink/plugin.h"
 #include "host/plugin_instance.h"
+#include "messaging/peer_messages.h"
+#if defined(VALDRA_API26)
+#include "api26/plugin_exports.h"
+#else
 #include "plugin_exports.h"
+#endif
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -104,10 +109,27 @@ PluginWorld::PluginWorld() : audioSystem(sim::audio().createSystem()) {
     gameChannel = client.addChannel({"PvP_VYN", "RT"}, "7086");
     client.addClient(kOwnId, lobby);
     client.playbackSystem = audioSystem;
-    ts3plugin_setFunctionPointers(client.functions());
+    client.configPath = configFolder.path().toStdString() + "/";
+    installTable();
     ts3plugin_init();
-    ts3plugin_registerPluginCommandID(kCommandId);
+    registerCommandId(kCommandId);
     client.clearCalls();
+}
+
+void PluginWorld::registerCommandId(const char* id) {
+#if defined(VALDRA_API26)
+    ts3plugin_registerPluginID(id);
+#else
+    ts3plugin_registerPluginCommandID(id);
+#endif
+}
+
+void PluginWorld::installTable() {
+#if defined(VALDRA_API26)
+    ts3plugin_setFunctionPointers(client.functions26());
+#else
+    ts3plugin_setFunctionPointers(client.functions());
+#endif
 }
 
 PluginWorld::~PluginWorld() {
@@ -148,8 +170,30 @@ void PluginWorld::activate(const RecordFields& fields) {
     client.clearSent();
 }
 
+ClientId leadingId(const std::string& text) {
+    ClientId sender = 0;
+    QString payload;
+    messages::splitCommand(QString::fromStdString(text), &sender, &payload);
+    // An id that does not fit reads as 0 and names no client: such a text came from some
+    // real client.
+    return sender == 0 ? 65535 : sender;
+}
+
 void PluginWorld::peerCommand(const std::string& text, ConnectionId connection) {
+#if defined(VALDRA_API26)
+    peerCommandFrom(leadingId(text), text, connection);
+#else
     ts3plugin_onPluginCommandEvent(connection, "valdra_radio", text.c_str());
+#endif
+}
+
+void PluginWorld::peerCommandFrom(ClientId invoker, const std::string& text, ConnectionId connection) {
+#if defined(VALDRA_API26)
+    ts3plugin_onPluginCommandEvent(connection, "valdra_radio", text.c_str(), invoker, "", "");
+#else
+    (void)invoker;
+    ts3plugin_onPluginCommandEvent(connection, "valdra_radio", text.c_str());
+#endif
 }
 
 void PluginWorld::talk(ClientId who, bool talking, ConnectionId connection) {
@@ -157,7 +201,11 @@ void PluginWorld::talk(ClientId who, bool talking, ConnectionId connection) {
 }
 
 void PluginWorld::voiceChannelCreated(ClientId who, FMOD::Channel* channel, ConnectionId connection) {
+#if defined(VALDRA_API26)
+    (void)who, (void)channel, (void)connection;  // this client hands out no voice channels
+#else
     ts3plugin_onFMODChannelCreatedEvent(connection, who, channel);
+#endif
 }
 
 void PluginWorld::connectStatus(int status, ConnectionId connection) {
@@ -202,6 +250,11 @@ std::vector<std::string> PluginWorld::takeAudioCalls() {
 }
 
 void PluginWorld::startTimeline() {
+#if defined(VALDRA_API26)
+    // The audio calls are those of interface 8's audio library: there is nothing to merge.
+    timeline.client = &client;
+    timeline.entries.clear();
+#else
     timeline.client = &client;
     timeline.original = client.functions();
     timeline.audioSeen = sim::audio().calls().size();
@@ -227,6 +280,7 @@ void PluginWorld::startTimeline() {
     tap<&HostFunctions::hostCurrentConnection>(&tapped);
     tap<&HostFunctions::hostSendCommand>(&tapped);
     ts3plugin_setFunctionPointers(tapped);
+#endif
 }
 
 std::vector<std::string> PluginWorld::takeTimeline() {

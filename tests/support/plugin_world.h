@@ -7,6 +7,7 @@
 #include "sim_client.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <initializer_list>
 #include <string>
@@ -43,6 +44,10 @@ std::vector<std::string> callsWith(const std::vector<std::string>& calls, const 
 // name the failed call's file and code: hostLog("plugin:# TS3 function return 5", 1, "", 0).
 std::vector<std::string> maskLogLines(std::vector<std::string> calls);
 
+// The client an honest command text comes from: its leading id (65535, a real client, for
+// an id beyond 16 bits, which names none).
+ClientId leadingId(const std::string& text);
+
 class PluginWorld {
 public:
     static constexpr ConnectionId kConnection = 1;
@@ -68,7 +73,10 @@ public:
     void record(const RecordFields& fields);
     // The first record: the controller leaves its idle state; its calls and commands are taken.
     void activate(const RecordFields& fields = RecordFields{});
+    // A command as the server delivers it; where the interface names the sender, it is the
+    // client whose id leads the text, as from an honest sender.
     void peerCommand(const std::string& text, ConnectionId connection = kConnection);
+    void peerCommandFrom(ClientId invoker, const std::string& text, ConnectionId connection = kConnection);
     void talk(ClientId client, bool talking, ConnectionId connection = kConnection);
     void voiceChannelCreated(ClientId client, FMOD::Channel* channel, ConnectionId connection = kConnection);
     void connectStatus(int status, ConnectionId connection = kConnection);
@@ -90,6 +98,15 @@ public:
 
     // Set false in a test that leaves something on purpose.
     bool checkCleanShutdown = true;
+
+    // The interface's table handed to the plugin again.
+    void installTable();
+    // The id the client gives the plugin for its commands (interface 8: the command id;
+    // interface 26: the plugin id).
+    static void registerCommandId(const char* id);
+
+    // The user's configuration folder, where a plugin of interface 26 keeps its beep files.
+    QTemporaryDir configFolder;
 
 private:
     size_t audioCallsTaken = 0;

@@ -5,7 +5,7 @@
 #include "host/host.h"
 #include "host/main_thread.h"
 #include "host/plugin_instance.h"
-#include "host/plugin_version.h"
+#include "host/plugin_info.h"
 #include "listener/channel_settings.h"
 #include "messaging/peer_messages.h"
 
@@ -48,11 +48,11 @@ void onPeerCommandText(uint64_t connection, const QByteArray& command) {
 extern "C" {
 
 const char* ts3plugin_name() {
-    return "Valdra radio TS plugin";
+    return plugin_info::kName;
 }
 
 const char* ts3plugin_version() {
-    return pluginVersionText();
+    return plugin_info::kVersion;
 }
 
 int ts3plugin_apiVersion() {
@@ -60,11 +60,11 @@ int ts3plugin_apiVersion() {
 }
 
 const char* ts3plugin_author() {
-    return "The Valdra radio developers";
+    return plugin_info::kAuthor;
 }
 
 const char* ts3plugin_description() {
-    return "Valdra radio";
+    return plugin_info::kDescription;
 }
 
 void ts3plugin_setFunctionPointers(const HostFunctions functions) {
