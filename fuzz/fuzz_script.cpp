@@ -24,13 +24,18 @@ void FuzzScript::clipboardStep() {
     } else if (step < 0xc0) {
         session_.writeClipboard(QString::fromStdString(record()));
     } else if (step < 0xe0) {
-        session_.commandFrom(FuzzSession::kPeers[input_.byte() % FuzzSession::kPeers.size()], peerPayload());
+        const ClientId peer = FuzzSession::kPeers[input_.byte() % FuzzSession::kPeers.size()];
+        session_.commandFrom(peer, peerPayload(), peer);
     } else if (step < 0xf0) {
         session_.talk(FuzzSession::kOwnId, input_.byte() & 1);
     } else if (step < 0xf8) {
         session_.idleTimeout();
     } else {
+#if defined(VALDRA_API26)
+        audioStep();
+#else
         session_.advanceAudio(input_.byte() * 2.0);
+#endif
     }
 }
 
@@ -39,15 +44,24 @@ void FuzzScript::commandStep() {
     if (!session_.connected() && step >= 0xd0) {
         session_.reconnect();
     } else if (step < 0x40) {
-        session_.commandFrom(sender(), peerPayload());
+        const ClientId from = sender();
+        const std::string payload = peerPayload();
+        session_.commandFrom(from, payload, invoker(from));
     } else if (step < 0x80) {
-        session_.commandFrom(sender(), input_.text());
+        const ClientId from = sender();
+        const std::string payload = input_.text();
+        session_.commandFrom(from, payload, invoker(from));
     } else if (step < 0x98) {
-        session_.command(input_.text());
+        const std::string text = input_.text();
+        session_.command(text, FuzzSession::kConnection, input_.word());
     } else if (step < 0xa8) {
         session_.talk(talker(), input_.byte() % 4);
     } else if (step < 0xb8) {
+#if defined(VALDRA_API26)
+        audioStep();
+#else
         session_.voiceChannelCreated(talker(), voiceChannel());
+#endif
     } else if (step < 0xc4) {
         session_.writeClipboard(QString::fromStdString(record()));
     } else if (step < 0xc8) {
@@ -55,9 +69,14 @@ void FuzzScript::commandStep() {
     } else if (step < 0xd0) {
         session_.idleTimeout();
     } else if (step < 0xd8) {
+#if defined(VALDRA_API26)
+        audioStep();
+#else
         session_.advanceAudio(input_.byte() * 2.0);
+#endif
     } else if (step < 0xe0) {
-        session_.command(input_.text(), FuzzSession::kOtherConnection);
+        const std::string text = input_.text();
+        session_.command(text, FuzzSession::kOtherConnection, input_.word());
     } else if (step < 0xe8) {
         session_.talk(talker(), 1, FuzzSession::kOtherConnection);
     } else if (step < 0xf0) {
@@ -157,6 +176,22 @@ ClientId FuzzScript::sender() {
     }
 }
 
+ClientId FuzzScript::invoker(ClientId sender) {
+#if defined(VALDRA_API26)
+    const uint8_t choice = input_.byte();
+    switch (choice % 8) {
+        case 6:
+            return FuzzSession::kPeers[(choice >> 3) % FuzzSession::kPeers.size()];
+        case 7:
+            return input_.word();
+        default:
+            return sender;
+    }
+#else
+    return sender;  // this client does not name the sender
+#endif
+}
+
 ClientId FuzzScript::talker() {
     const uint8_t choice = input_.byte();
     if (choice % 8 == 7) {
@@ -165,6 +200,66 @@ ClientId FuzzScript::talker() {
     return FuzzSession::kPeers[choice % FuzzSession::kPeers.size()];
 }
 
+#if defined(VALDRA_API26)
+void FuzzScript::audioStep() {
+    const uint8_t kind = input_.byte();
+    const ConnectionId connection = (kind & 0x80) != 0 ? FuzzSession::kOtherConnection : FuzzSession::kConnection;
+    if (kind % 4 == 3) {
+        unsigned mask = 0;
+        if (input_.byte() % 4 != 0) {
+            mask = input_.word();
+            mask |= static_cast<unsigned>(input_.word()) << 16;
+        }
+        const bool withMask = (kind & 0x10) == 0;
+        const int count = frames();
+        session_.mix(count, channels(), withMask ? &mask : nullptr, (kind & 0x20) != 0, connection);
+        return;
+    }
+    // Mostly the peers, now and then anyone at all: clients unknown to the plugin too.
+    const uint8_t choice = input_.byte();
+    ClientId client = FuzzSession::kPeers[choice % FuzzSession::kPeers.size()];
+    if (choice % 8 == 4) {
+        client = FuzzSession::kStranger;
+    } else if (choice % 8 == 5) {
+        client = FuzzSession::kOwnId;
+    } else if (choice % 8 == 6) {
+        client = input_.word();
+    }
+    const int count = frames();
+    session_.voice(client, count, channels(), connection);
+}
+
+int FuzzScript::frames() {
+    static const int kUsual[] = {480, 960, 1024, 4096};
+    const uint8_t form = input_.byte();
+    const uint16_t value = input_.word();
+    switch (form % 8) {
+        case 0:
+            return value % 9;
+        case 1:
+            return kUsual[value % 4];
+        case 2:
+            return value;  // up to 65535 frames
+        case 3:
+            return -static_cast<int>(value);
+        case 4:
+            return value % 2 == 0 ? INT32_MIN : -1;
+        default:
+            return value % 2048;
+    }
+}
+
+int FuzzScript::channels() {
+    const uint8_t form = input_.byte();
+    if (form >= 0xf8) {
+        return form % 2 == 0 ? INT32_MIN : -static_cast<int>(form % 8);
+    }
+    if (form >= 0xc0) {
+        return form % 40;  // beyond the 32 channels a fill mask has bits for
+    }
+    return form % 10;
+}
+#else
 FMOD::Channel* FuzzScript::voiceChannel() {
     const uint8_t choice = input_.byte();
     if (choice % 4 == 0 || voiceChannels_.empty()) {
@@ -177,3 +272,4 @@ FMOD::Channel* FuzzScript::voiceChannel() {
     }
     return voiceChannels_[choice % voiceChannels_.size()];
 }
+#endif

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) in the byte format
 the targets read (fuzz_input.h, fuzz_script.cpp): valid records and commands in the states
-a game goes through. Run it again after changing that format."""
+a game goes through, and for the interface-26 targets the voice and mix callbacks of every
+size between them. Run it again after changing that format."""
 import os
 import struct
 
@@ -223,6 +224,151 @@ COMMAND_SEEDS = {
 }
 
 
+# ---- the interface-26 targets: the same steps, every command with an invoker, and audio
+# steps (the voice and mix callbacks) where interface 8 has voice channels and the audio clock
+SAME, PEER_INVOKER, ANY_INVOKER = 0, 6, 7
+CMD26_AUDIO = 0xa8
+FRAMES_FEW, FRAMES_USUAL, FRAMES_ANY, FRAMES_NEGATIVE, FRAMES_EXTREME, FRAMES_UP_TO_2047 = range(6)
+USUAL_FRAMES = {480: 0, 960: 1, 1024: 2, 4096: 3}
+OTHER_CONNECTION, NO_MASK, WITH_SPEAKERS = 0x80, 0x10, 0x20
+
+
+def invoker(choice=SAME, who=None):
+    """Who the client names as the sender: the sender itself, peer index (choice >> 3), any id."""
+    if choice == ANY_INVOKER:
+        return bytes([ANY_INVOKER]) + struct.pack("<H", who)
+    if choice == PEER_INVOKER:
+        return bytes([PEER_INVOKER | (PEERS[who] << 3)])
+    return bytes([SAME])
+
+
+def frames(count):
+    if count in USUAL_FRAMES:
+        return bytes([FRAMES_USUAL]) + struct.pack("<H", USUAL_FRAMES[count])
+    if count == "INT_MIN":
+        return bytes([FRAMES_EXTREME]) + struct.pack("<H", 0)
+    if count < 0:
+        return bytes([FRAMES_NEGATIVE]) + struct.pack("<H", -count)
+    return bytes([FRAMES_ANY]) + struct.pack("<H", count)
+
+
+def channels(count):
+    if count == "INT_MIN":
+        return bytes([0xf8])
+    if count < 0:
+        return bytes([0xf8 | -count])
+    return bytes([count if count < 10 else 0xc0 + count])
+
+
+def audio_voice(who, count, width, kind=0):
+    """A speaker's voice: who is a peer's id, STRANGER, OWN or (ANY, id)."""
+    if isinstance(who, tuple):
+        choice = bytes([ANY]) + struct.pack("<H", who[1])
+    else:
+        choice = bytes([PEERS[who] if who in PEERS else who])
+    return bytes([kind]) + choice + frames(count) + channels(width)
+
+
+def audio_mix(count, width, mask=0, kind=0):
+    return bytes([3 | kind, 1]) + struct.pack("<HH", mask & 0xffff, mask >> 16) + frames(count) + channels(width)
+
+
+def clip_voice(*args, **kwargs):
+    return bytes([CLIP_AUDIO]) + audio_voice(*args, **kwargs)
+
+
+def clip_mix(*args, **kwargs):
+    return bytes([CLIP_AUDIO]) + audio_mix(*args, **kwargs)
+
+
+def cmd_voice(*args, **kwargs):
+    return bytes([CMD26_AUDIO]) + audio_voice(*args, **kwargs)
+
+
+def cmd_mix(*args, **kwargs):
+    return bytes([CMD26_AUDIO]) + audio_mix(*args, **kwargs)
+
+
+def cmd26_peer(who, payload, by=SAME, by_who=None):
+    return cmd_peer(who, payload) + invoker(by, by_who)
+
+
+def cmd26_framed(who, payload, by=SAME, by_who=None, any_id=None):
+    return cmd_framed(who, payload, any_id) + invoker(by, by_who)
+
+
+def cmd26_raw(data, by):
+    return cmd_raw(data) + struct.pack("<H", by)
+
+
+HEARD_ON_BOTH = [
+    clip(record_text(0, 0, 0, 0, 1, 2, 2, 0)),
+    clip_peer(0, peer(START, frequency=1, x=500)),
+    clip_peer(1, peer(START, frequency=2, x=8000, range_index=1)),
+]
+
+CLIPBOARD26_SEEDS = {
+    "first_record": CLIPBOARD_SEEDS["first_record"],
+    "keying_both_radios": CLIPBOARD_SEEDS["keying_both_radios"],
+    "voices_and_hiss_while_keying": bytes([PUSH_TO_TALK]) + b"".join(HEARD_ON_BOTH + [
+        clip_voice(2, 480, 2), clip_voice(3, 960, 1), clip_voice(4, 480, 2), clip_mix(480, 2),
+        clip(record_text(0, 0, 0, 0, 1, 2, 2, 1)), clip_voice(2, 480, 2), clip_mix(480, 2, mask=1),
+        clip(record_text(0, 0, 0, 0, 1, 2, 2, 2)), clip_voice(3, 480, 2), clip_mix(480, 2, kind=NO_MASK),
+        clip(record_text(0, 0, 0, 0, 1, 2, 2, 0)), clip_mix(1024, 8, kind=WITH_SPEAKERS),
+        clip_peer(0, peer(STOP, x=500)), clip_peer(1, peer(STOP_TALK)), clip_mix(480, 2),
+    ]),
+    "sizes_at_the_limits": bytes([PUSH_TO_TALK]) + b"".join(HEARD_ON_BOTH + [
+        clip_voice(2, 0, 2), clip_voice(2, 1, 9), clip_voice(2, 3, 1), clip_voice(2, 4096, 1),
+        clip_voice(2, 65535, 2), clip_voice(2, -480, 2), clip_voice(2, 480, -2), clip_voice(2, "INT_MIN", 2),
+        clip_voice(2, 480, "INT_MIN"), clip_voice(2, 480, 0), clip_mix(5, 33), clip_mix(480, 32, mask=0x80000001),
+        clip_mix(65535, 1), clip_mix(-1, 2), clip_mix(480, "INT_MIN"), clip_mix(7, 3, mask=0xffffffff),
+    ]),
+    "game_stops_while_hissing": bytes([PUSH_TO_TALK]) + b"".join(HEARD_ON_BOTH + [
+        clip_mix(480, 2), bytes([CLIP_IDLE]), clip_mix(480, 2), clip_voice(2, 480, 2)]),
+}
+
+COMMAND26_SEEDS = {
+    "peer_transmits_and_stops": bytes([PUSH_TO_TALK]) + b"".join([
+        cmd_record(0, 0, 0, 0, 1, 2, 2, 0),
+        cmd26_peer(2, peer(START, frequency=1, x=300)),
+        cmd_voice(2, 480, 2),
+        cmd26_peer(2, peer(FREQ, frequency=1, x=900)),
+        cmd_talk(2, 1),
+        cmd_mix(480, 2),
+        cmd26_peer(2, peer(STOP, x=950)),
+        cmd_voice(2, 480, 2),
+        cmd26_peer(2, peer(STOP_TALK)),
+        cmd_talk(2, 0),
+    ]),
+    "forged_invokers": bytes([PUSH_TO_TALK]) + b"".join([
+        cmd_record(0, 0, 0, 0, 1, 2, 2, 0),
+        cmd26_peer(2, peer(START, frequency=1, x=300), PEER_INVOKER, 3),
+        cmd26_peer(3, peer(START, frequency=1, x=300), ANY_INVOKER, 1),
+        cmd26_framed(OWN, "KX::position{1;2;3;4}|KX::startTransmit{1,2000}", ANY_INVOKER, 2),
+        cmd26_framed(STRANGER, "KX::position{1;2;3;4}|KX::startTransmit{1,2000}"),
+        cmd26_framed(ANY, "KX::position{1;2;3;4}", ANY_INVOKER, 65535, any_id=65535),
+        cmd26_raw("3:KX::position{1;2;3;4}|KX::startTransmit{1,2000}", 3),
+        cmd26_raw("3:KX::position{1;2;3;4}|KX::stopTransmit{}", 2),
+        cmd26_raw("65539:KX::position{1;2;3;4}", 3),
+        cmd26_raw("0:KX::position{1;2;3;4}", 0),
+        cmd_voice(3, 480, 1), cmd_voice(2, 480, 1),
+    ]),
+    "voices_of_anyone": bytes([VOICE_ACTIVATION]) + b"".join([
+        cmd_record(0, 0, 0, 0, 1, 2, 2, 0),
+        cmd26_peer(4, peer(START, frequency=1, x=20)),
+        cmd26_framed(STRANGER, "KX::position{1;2;3;4}|KX::startTransmit{1,2000}"),
+        cmd_voice(STRANGER, 480, 2), cmd_voice(OWN, 480, 2), cmd_voice((ANY, 0), 480, 2),
+        cmd_voice((ANY, 65535), 960, 2), cmd_voice(4, 480, 2, kind=OTHER_CONNECTION),
+        cmd_mix(480, 2, kind=OTHER_CONNECTION), bytes([CMD_DISCONNECT]), cmd_voice(4, 480, 2), cmd_mix(480, 2),
+        bytes([0xd0]), cmd_record(0, 0, 0, 0, 1, 2, 2, 1), cmd_voice(4, 480, 2),
+    ]),
+    "other_connection_and_reconnect": bytes([VOICE_ACTIVATION]) + b"".join([
+        cmd_record(0, 0, 0, 0, 1, 2, 2, 2),
+        bytes([CMD_OTHER_COMMAND]) + text("2:KX::position{1;2;3;4}") + struct.pack("<H", 2),
+        bytes([CMD_OTHER_TALK, 0]), bytes([CMD_DISCONNECT]), bytes([0xd0]), cmd_record(0, 0, 0, 0, 1, 2, 2, 1)]),
+}
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -234,3 +380,5 @@ def write(target, seeds):
 if __name__ == "__main__":
     write("clipboard", CLIPBOARD_SEEDS)
     write("command", COMMAND_SEEDS)
+    write("clipboard26", CLIPBOARD26_SEEDS)
+    write("command26", COMMAND26_SEEDS)

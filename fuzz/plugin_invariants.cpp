@@ -4,15 +4,19 @@
 #include "host/plugin_instance.h"
 #include "listener/self.h"
 #include "radio/radio.h"
-#include "radio/fmod/fmod_radio_audio.h"
 #include "sim_audio.h"
+#if !defined(VALDRA_API26)
+#include "radio/fmod/fmod_radio_audio.h"
+#endif
 
 #include <regex>
 
 namespace {
 
+#if !defined(VALDRA_API26)
 const int kSoundsPerPlayer = 3;  // the short radio's end beep, the long radio's start and end beeps
 const int kNoiseEffectsPerPlayer = 2;
+#endif
 
 using Violations = std::vector<std::string>;
 
@@ -48,6 +52,18 @@ bool anyAudible(const Radio& radio) {
     return false;
 }
 
+#if defined(VALDRA_API26)
+// The interface-26 radio's hiss is the plugin's own mixer's; the client's audio library has no
+// part in it, nor in the radio voices.
+void checkRadio(const Radio& radio, Violations* violations) {
+    if (radio.sound().hissing()) {
+        expect(!radio.transmitting(), "a radio hisses while keyed", violations);
+        expect(anyAudible(radio), "a radio hisses while it hears nobody audible", violations);
+    }
+}
+
+void checkAudioLedger(const Self*, const AudioExpectation&, Violations*) {}
+#else
 bool isPlayingOscillator(const FMOD::Channel* noise) {
     const sim::SimAudio& audio = sim::audio();
     const sim::ChannelInfo* channel = audio.channel(noise);
@@ -104,6 +120,7 @@ void checkAudioLedger(const Self* self, const AudioExpectation& expected, Violat
     }
     expect(beeps <= (self != nullptr ? 2 : 0), "more beeps playing than radios", violations);
 }
+#endif
 
 void checkMicrophone(const sim::SimClient& client, const Self* self, MicrophoneMode mode, Violations* violations) {
     const bool keyed = self != nullptr && (self->shortRadio.transmitting() || self->longRadio.transmitting());
@@ -155,12 +172,16 @@ std::vector<std::string> pluginInvariantViolations(const sim::SimClient& client,
 
 std::vector<std::string> teardownViolations(const sim::SimClient& client, FMOD::System* system) {
     Violations violations;
-    const sim::SimAudio& audio = sim::audio();
     expect(activePlugin() == nullptr, "a controller outlived the shutdown", &violations);
     expectCount(static_cast<int>(client.liveAllocations()), 0, "client memory blocks left at shutdown", &violations);
+#if defined(VALDRA_API26)
+    (void)system;  // this client hands the plugin no audio system
+#else
+    const sim::SimAudio& audio = sim::audio();
     expectCount(audio.liveSounds(system), 0, "sounds alive after shutdown", &violations);
     expectCount(audio.liveDsps(system), 0, "effects alive after shutdown", &violations);
     expect(audio.playingChannels(system).empty(), "channels still playing after shutdown", &violations);
+#endif
     addFaults(client, &violations);
     return violations;
 }

@@ -6,6 +6,10 @@
 #   FUZZ_RUNS=10000000 fuzz/run.sh   every target for that many inputs, over FUZZ_JOBS processes
 #   fuzz/run.sh command              one target only
 #
+# The targets: clipboard and command drive the interface-8 module's code, clipboard26 and
+# command26 the same scripts on the interface-26 module's (with its voice callbacks); a target
+# and its interface-26 twin share the dictionary.
+#
 # New inputs go to a scratch corpus in the build folder (kept between runs), never into
 # fuzz/corpus; a failing input is written to <build>/fuzz-artifacts/<target>/ and the script
 # exits non-zero. Memory is bounded per process (FUZZ_RSS_LIMIT_MB, default 2048).
@@ -17,7 +21,7 @@ runs=${FUZZ_RUNS:-}
 jobs=${FUZZ_JOBS:-4}
 memory_mb=${FUZZ_RSS_LIMIT_MB:-2048}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(clipboard command)
+[ ${#targets[@]} -gt 0 ] || targets=(clipboard command clipboard26 command26)
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALDRA_FUZZ=ON \
   -DVALDRA_BENCHMARKS=OFF >/dev/null
@@ -33,7 +37,7 @@ for target in "${targets[@]}"; do
   rm -rf "$artifacts" "$logs"
   mkdir -p "$scratch" "$artifacts" "$logs"
   options=(-rss_limit_mb="$memory_mb" -malloc_limit_mb="$memory_mb" -timeout=30 -print_final_stats=1
-           -dict="$root/fuzz/$target.dict" -artifact_prefix="$artifacts/")
+           -dict="$root/fuzz/${target%26}.dict" -artifact_prefix="$artifacts/")
   if [ -n "$runs" ]; then
     options+=(-runs=$(( (runs + jobs - 1) / jobs )) -jobs="$jobs" -workers="$jobs")
   else
