@@ -1,5 +1,7 @@
 #include "plugin_library26.h"
 
+#include "entry_points.h"
+
 #include <dlfcn.h>
 
 #include <type_traits>
@@ -7,19 +9,13 @@
 namespace sim {
 
 PluginLibrary26::PluginLibrary26(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = openPlugin(path, &error_);
     if (handle_ == nullptr) {
-        const char* reason = dlerror();
-        error_ = reason != nullptr ? reason : "dlopen failed: " + path;
         return;
     }
     std::string missing;
     auto resolve = [this, &missing](auto& entry, const char* symbol) {
-        void* address = dlsym(handle_, symbol);
-        if (address == nullptr) {
-            missing += (missing.empty() ? "" : ", ") + std::string(symbol);
-        }
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(address);
+        resolveEntry(handle_, entry, symbol, &missing);
     };
     resolve(name, "ts3plugin_name");
     resolve(version, "ts3plugin_version");

@@ -2,8 +2,8 @@
 // The peers a radio hears, by client id: a vector kept sorted by id, since the mix walks the
 // whole table on every change and a contiguous walk costs a fraction of a tree's.
 
-#include "voice_types.h"
 #include "radio/radio_voice.h"
+#include "voice_types.h"
 
 #include <utility>
 #include <vector>

@@ -124,7 +124,10 @@ TEST(Api26Sender, OnlyTheNamedSenderMaySpeakForItself) {
         const char* text;
         Calls calls;
     } cases[] = {
-        {"its own", 5, kCommand5, {"hostOwnClientId(1)", "hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))"}},
+        {"its own",
+         5,
+         kCommand5,
+         {"hostOwnClientId(1)", "hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))"}},
         {"speaking for another", 6, kCommand5, {}},
         {"speaking for the own client", 6, "1:KX::position{3;4;0;0}", {}},
         {"the own broadcast coming back", 1, "1:KX::position{3;4;0;0}", {"hostOwnClientId(1)"}},

@@ -104,8 +104,8 @@ TEST(ShippedLibrary26, LoadsWithEverySymbolBoundAndRunsASession) {
     EXPECT_EQ(client.sent()[0].text, "1:KX::stopTalk{}");
 
     client.addClient(5, game);
-    library.onPluginCommandEvent(1, "valdra_radio", "5:KX::position{2500;0;0;0}|KX::startTransmit{32,10000}", 5,
-                                 "five", "uid-5");
+    library.onPluginCommandEvent(1, "valdra_radio", "5:KX::position{2500;0;0;0}|KX::startTransmit{32,10000}", 5, "five",
+                                 "uid-5");
     QCoreApplication::processEvents();
     EXPECT_FALSE(client.muted(5));
     std::vector<short> voice(480, 1000);

@@ -47,9 +47,9 @@ inline int hissingRadios(const PluginWorld& world) {
 }
 
 // For a test of what the plugin asks of interface 8's audio library or channel check.
-#define VALDRA_INTERFACE_8_ONLY(why)  \
-    do {                              \
-        if (kApi26) {                 \
-            GTEST_SKIP() << why;      \
-        }                             \
+#define VALDRA_INTERFACE_8_ONLY(why) \
+    do {                             \
+        if (kApi26) {                \
+            GTEST_SKIP() << why;     \
+        }                            \
     } while (false)

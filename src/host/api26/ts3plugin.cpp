@@ -3,6 +3,7 @@
 #include "gamelink/plugin.h"
 #include "host/api26/api26_host.h"
 #include "host/api26/beep_files.h"
+#include "host/client_events.h"
 #include "host/host.h"
 #include "host/main_thread.h"
 #include "host/plugin_info.h"
@@ -106,38 +107,19 @@ void ts3plugin_shutdown() {
 }
 
 void ts3plugin_registerPluginID(const char* id) {
-    guarded([id] {
-        const QByteArray copy(id);
-        const bool given = id != nullptr;
-        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.constData() : nullptr); });
-    });
+    deliverCommandId(id);
 }
 
 void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
-    runOnMainThread([connection] { useConnection(connection); });
+    deliverConnectionChange(connection, useConnection);
 }
 
 void ts3plugin_onConnectStatusChangeEvent(uint64_t /*connection*/, int status, unsigned int /*error*/) {
-    runOnMainThread([status] {
-        if (status == 4) {
-            ensurePlugin();
-        } else if (status == 0) {
-            destroyPlugin();
-        }
-    });
+    deliverConnectStatus(status);
 }
 
 void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int /*whisper*/, uint16_t client) {
-    runOnMainThread([=] {
-        if (!pluginAccepts(connection)) {
-            return;
-        }
-        if (status == 1) {
-            activePlugin()->onTalkStarted(client);
-        } else {
-            activePlugin()->onTalkStopped(client);
-        }
-    });
+    deliverTalkStatus(connection, status, client);
 }
 
 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command,

@@ -2,10 +2,11 @@
 
 #include "gamelink/plugin.h"
 #include "host/api8/api8_host.h"
+#include "host/client_events.h"
 #include "host/host.h"
 #include "host/main_thread.h"
-#include "host/plugin_instance.h"
 #include "host/plugin_info.h"
+#include "host/plugin_instance.h"
 #include "listener/channel_settings.h"
 #include "messaging/peer_messages.h"
 
@@ -92,38 +93,19 @@ void ts3plugin_shutdown() {
 }
 
 void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
-    runOnMainThread([connection] { currentConnection = connection; });
+    deliverConnectionChange(connection, [](ConnectionId changed) { currentConnection = changed; });
 }
 
 void ts3plugin_registerPluginCommandID(const char* commandId) {
-    guarded([commandId] {
-        const QByteArray copy(commandId);
-        const bool given = commandId != nullptr;
-        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.constData() : nullptr); });
-    });
+    deliverCommandId(commandId);
 }
 
 void ts3plugin_onConnectStatusChangeEvent(uint64_t /*connection*/, int status, unsigned int /*error*/) {
-    runOnMainThread([status] {
-        if (status == 4) {
-            ensurePlugin();
-        } else if (status == 0) {
-            destroyPlugin();
-        }
-    });
+    deliverConnectStatus(status);
 }
 
 void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int /*whisper*/, uint16_t client) {
-    runOnMainThread([=] {
-        if (!pluginAccepts(connection)) {
-            return;
-        }
-        if (status == 1) {
-            activePlugin()->onTalkStarted(client);
-        } else {
-            activePlugin()->onTalkStopped(client);
-        }
-    });
+    deliverTalkStatus(connection, status, client);
 }
 
 void ts3plugin_onFMODChannelCreatedEvent(uint64_t connection, uint16_t client, FMOD::Channel* channel) {

@@ -1,0 +1,44 @@
+#include "host/client_events.h"
+
+#include "gamelink/plugin.h"
+#include "host/host.h"
+#include "host/main_thread.h"
+#include "host/plugin_instance.h"
+
+#include <QByteArray>
+
+void deliverCommandId(const char* id) {
+    guarded([id] {
+        const QByteArray copy(id);
+        const bool given = id != nullptr;
+        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.constData() : nullptr); });
+    });
+}
+
+void deliverConnectStatus(int status) {
+    runOnMainThread([status] {
+        if (status == 4) {
+            ensurePlugin();
+        } else if (status == 0) {
+            destroyPlugin();
+        }
+    });
+}
+
+// Status 1 is talking; not talking, and talking while the input is off, both end a spurt.
+void deliverTalkStatus(ConnectionId connection, int status, ClientId client) {
+    runOnMainThread([=] {
+        if (!pluginAccepts(connection)) {
+            return;
+        }
+        if (status == 1) {
+            activePlugin()->onTalkStarted(client);
+        } else {
+            activePlugin()->onTalkStopped(client);
+        }
+    });
+}
+
+void deliverConnectionChange(ConnectionId connection, void (*use)(ConnectionId)) {
+    runOnMainThread([connection, use] { use(connection); });
+}
