@@ -4,6 +4,7 @@
 # and LeakSanitizer, the default simulated session under valgrind, each fuzz target for a while.
 #
 #   VALDRA_SKIP_SANITIZERS=1  VALDRA_SKIP_VALGRIND=1  VALDRA_SKIP_FUZZ=1   leave those stages out
+#   VALDRA_SKIP_TSAN=1                                                  leave out the ThreadSanitizer stages
 #   FUZZ_SECONDS=N                                                      fuzzing time per target (60)
 #
 # Each stage's output goes to build/test-logs/STAGE.log and is shown in full when the stage
@@ -121,6 +122,12 @@ if [ "${VALDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
 else
   skipped "sanitized tests" VALDRA_SKIP_SANITIZERS
 fi
+if [ "${VALDRA_SKIP_TSAN:-0}" != 1 ]; then
+  # The interface-26 suites and the mixer's, whose audio callbacks run on a thread of their own.
+  stage "tsan build" "3 min" "$root/tools/tsan_build.sh" && stage "tsan tests" "20 s" "$root/tools/tsan_build.sh" test
+else
+  skipped "tsan tests" VALDRA_SKIP_TSAN
+fi
 if [ "${VALDRA_SKIP_VALGRIND:-0}" != 1 ]; then
   # The default game session, every process under memcheck: no error, nothing definitely lost.
   stage valgrind "1 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh"
@@ -128,9 +135,9 @@ else
   skipped valgrind VALDRA_SKIP_VALGRIND
 fi
 if [ "${VALDRA_SKIP_FUZZ:-0}" != 1 ]; then
-  # Both fuzz targets, each for a bounded time from its committed seed corpus.
+  # The four fuzz targets (two per interface), each for a bounded time from its committed seed corpus.
   fuzz_seconds=${FUZZ_SECONDS:-60}
-  stage fuzz "$(((90 + fuzz_seconds * 2 + 59) / 60)) min" env FUZZ_SECONDS="$fuzz_seconds" "$root/fuzz/run.sh"
+  stage fuzz "$(((90 + fuzz_seconds * 4 + 59) / 60)) min" env FUZZ_SECONDS="$fuzz_seconds" "$root/fuzz/run.sh"
 else
   skipped fuzz VALDRA_SKIP_FUZZ
 fi
