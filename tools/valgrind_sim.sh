@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a simulator scenario (default: scenarios/default.json) with the coordinator and every
-# player process, each with the built plugin loaded, under valgrind's memcheck. Passes when the
+# player process, each with the built plugin loaded, under valgrind's memcheck. Options after
+# the scenario go to valdra-sim (--api26: the interface-26 module, its audio thread included). Passes when the
 # scenario passes and no process shows a memory error or memory definitely lost (Qt's own
 # known cases aside: tools/valgrind.supp). The per-process logs stay in VALGRIND_LOGS (default:
 # a fresh temporary folder).
@@ -8,6 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 scenario=${1:-$root/scenarios/default.json}
+shift $(($# > 0 ? 1 : 0))
 logs=${VALGRIND_LOGS:-$(mktemp -d)}
 mkdir -p "$logs"
 if [ ! -x "$build_dir/valdra-sim" ]; then
@@ -21,7 +23,7 @@ export QT_ENABLE_REGEXP_JIT=0
 scenario_status=0
 valgrind --tool=memcheck --trace-children=yes --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --suppressions="$root/tools/valgrind.supp" --num-callers=40 \
-  --log-file="$logs/memcheck.%p.log" "$build_dir/valdra-sim" "$scenario" --quiet || scenario_status=$?
+  --log-file="$logs/memcheck.%p.log" "$build_dir/valdra-sim" "$scenario" --quiet "$@" || scenario_status=$?
 
 failed=0
 printf '%-60s %8s %16s\n' "process" "errors" "definitely lost"

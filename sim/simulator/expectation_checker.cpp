@@ -4,6 +4,7 @@
 #include "number_text.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 constexpr double kPositionTolerance = 0.05;
 constexpr double kVolumeTolerance = 0.02;
 constexpr double kHissTolerance = 0.005;
+constexpr double kMeasuredHissShare = 0.05;
 constexpr double kCentreTolerance = 1e-6;
 
 QString microphoneName(const QString& state) {
@@ -33,6 +35,20 @@ bool nearPoint(const QJsonArray& found, const Point& wanted, double tolerance) {
 
 QString foundPoint(const QJsonArray& position) {
     return pointText(position[0].toDouble(), position[1].toDouble(), position[2].toDouble());
+}
+
+// The text of a log line as the plugin of that interface writes it: interface 26 numbers the
+// errors "wrong channel password" (769 in interface 8) and "not connected" (1792) anew.
+QString inInterface(const QString& text, int api) {
+    if (api != 26) {
+        return text;
+    }
+    static const std::pair<const char*, const char*> kCodes[] = {{"769", "781"}, {"1792", "1794"}};
+    QString translated = text;
+    for (const auto& code : kCodes) {
+        translated.replace(QRegularExpression(QString("\\b%1\\b").arg(code.first)), code.second);
+    }
+    return translated;
 }
 
 bool centred(const QJsonObject& voice, double tolerance) {
@@ -244,6 +260,11 @@ CheckOutcome ExpectationChecker::judgeGone(const Check& check, const QJsonObject
     }
     const QJsonObject hiss = snapshot["hiss"].toObject();
     const QJsonObject announced = snapshot["announced"].toObject();
+    if (hiss["unknown"].toDouble() > 0) {
+        outcome.found = QString("%1 hears a hiss of %2 with nobody in view transmitting")
+                            .arg(listener, numberText(hiss["unknown"].toDouble(), 4));
+        return outcome;
+    }
     for (const char* radio : {"short", "long"}) {
         if (hiss[radio].toDouble() > 0 && !announced.contains(radio)) {
             outcome.found = QString("%1's %2 hisses at %3 with nobody in view transmitting on it")
@@ -280,10 +301,11 @@ CheckOutcome ExpectationChecker::judgeBeep(const Check& check, const QJsonObject
 CheckOutcome ExpectationChecker::judgeLog(const Check& check, const QJsonObject& snapshot) const {
     QStringList lines;
     bool found = false;
+    const QString wanted = inInterface(check.text, snapshot["api"].toInt());
     for (const QJsonValue& value : snapshot["log"].toArray()) {
         const QString text = value.toObject()["text"].toString();
         lines << "\"" + text + "\"";
-        found = found || text.contains(check.text);
+        found = found || text.contains(wanted);
     }
     const QString listener = nameOf(check.player);
     CheckOutcome outcome{check.text == "none" ? lines.isEmpty() : found, expected(check),
@@ -301,7 +323,10 @@ CheckOutcome ExpectationChecker::judgeHiss(const Check& check, const QJsonObject
                                                 : std::max(shortLevel, longLevel);
     const QString found = QString("%1's hiss: %2 on the short-range radio, %3 on the long-range radio")
                               .arg(nameOf(check.player), numberText(shortLevel, 4), numberText(longLevel, 4));
-    return CheckOutcome{near(level, *check.value, tolerance(check, kHissTolerance)), expected(check), found};
+    // Interface 26's hiss is measured in the audio: within 5 % of the level.
+    const double fallback =
+        snapshot["api"].toInt() == 26 ? std::max(kHissTolerance, kMeasuredHissShare * *check.value) : kHissTolerance;
+    return CheckOutcome{near(level, *check.value, tolerance(check, fallback)), expected(check), found};
 }
 
 bool ExpectationChecker::voiceMatches(const Check& check, const QJsonObject& voice, QString* found) const {

@@ -3,6 +3,8 @@
 #include "number_text.h"
 #include "sim_audio.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -118,6 +120,7 @@ void ListenerObserver::inspect(double nowMs, const QString& microphone) {
     advance(nowMs);
     readAudioCalls();
     readPlays(nowMs);
+    readPlayedFiles(nowMs);
     noteCallsOnGone(nowMs);
     readHostRecords(nowMs);
     const std::map<QString, double> hiss = hissLevels();
@@ -211,13 +214,37 @@ void ListenerObserver::readPlays(double nowMs) {
         const SoundInfo* sound = audio().sound(play.sound);
         const ChannelInfo* channel = audio().channel(play.channel);
         const QString name = sound == nullptr ? "unknown" : beeps_.identify(sound->bytes);
-        const bool played = channel != nullptr && !channel->paused;
-        recentBeeps_.push_back({nowMs, name, played});
-        if (recentBeeps_.size() > kRecentBeeps) {
-            recentBeeps_.pop_front();
-        }
-        note_("beep", (played ? "beep: " : "beep left paused: ") + BeepCatalog::describe(name), nowMs);
+        addBeep(nowMs, name, channel != nullptr && !channel->paused);
     }
+}
+
+// Interface 26: the plugin asks the client to play a wave file. It is the beep its name says
+// only when the file holds that beep's sound.
+void ListenerObserver::readPlayedFiles(double nowMs) {
+    static const std::map<QString, QString> kNames{
+        {"rbt_short.wav", "short-end"}, {"rbt_long.wav", "long-end"}, {"beep_in_long.wav", "long-start"}};
+    const std::vector<std::string>& files = client_.playedFiles();
+    for (; filesSeen_ < files.size(); ++filesSeen_) {
+        const QString path = QString::fromStdString(files[filesSeen_]);
+        const auto named = kNames.find(QFileInfo(path).fileName());
+        QFile file(path);
+        QString name = "unknown";
+        if (named != kNames.end() && file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (beeps_.identify(std::vector<unsigned char>(bytes.begin(), bytes.end())) == named->second) {
+                name = named->second;
+            }
+        }
+        addBeep(nowMs, name, true);
+    }
+}
+
+void ListenerObserver::addBeep(double nowMs, const QString& name, bool played) {
+    recentBeeps_.push_back({nowMs, name, played});
+    if (recentBeeps_.size() > kRecentBeeps) {
+        recentBeeps_.pop_front();
+    }
+    note_("beep", (played ? "beep: " : "beep left paused: ") + BeepCatalog::describe(name), nowMs);
 }
 
 void ListenerObserver::readHostRecords(double nowMs) {
@@ -288,6 +315,9 @@ std::map<QString, double> ListenerObserver::announcedStrongest() const {
 }
 
 std::map<QString, double> ListenerObserver::hissLevels() const {
+    if (audioThread_ != nullptr) {
+        return measuredHiss();
+    }
     std::map<QString, double> levels{{"short", 0.0}, {"long", 0.0}};
     for (const ChannelInfo* channel : audio().noiseChannels(system_)) {
         const DspInfo* noise = audio().dsp(channel->dsp);
@@ -320,7 +350,31 @@ void ListenerObserver::noteHiss(double nowMs, const std::map<QString, double>& l
     }
 }
 
-bool ListenerObserver::distorted(const FMOD::Channel* channel) const {
+std::map<std::string, double> ListenerObserver::expectedHiss() const {
+    std::map<std::string, double> wanted;
+    for (const auto& radio : announcedStrongest()) {
+        if (radio.second > 0) {  // at the edge and beyond a radio receives nothing
+            const double signal = std::min(radio.second, 1.0);
+            wanted[radio.first.toStdString()] = (1 - signal) * (1 - signal) / 2 + kHissFloor;
+        }
+    }
+    return wanted;
+}
+
+// Interface 26: the noise in the mix, shared out by the audio thread among the radios that
+// should hiss; noise while none should counts for no radio in particular.
+std::map<QString, double> ListenerObserver::measuredHiss() const {
+    std::map<QString, double> levels{{"short", 0.0}, {"long", 0.0}, {"unknown", 0.0}};
+    for (const auto& share : audioThread_->measure().shares) {
+        levels[QString::fromStdString(share.first)] = share.second;
+    }
+    return levels;
+}
+
+bool ListenerObserver::distorted(ClientId speaker, const FMOD::Channel* channel) const {
+    if (audioThread_ != nullptr) {
+        return audioThread_->measure().edited.count(speaker) != 0;
+    }
     const ChannelInfo* info = channel == nullptr ? nullptr : audio().channel(channel);
     if (info == nullptr) {
         return false;
@@ -347,7 +401,7 @@ ListenerObserver::Hearing ListenerObserver::hearing(ClientId speaker, const Voic
     Hearing hearing;
     hearing.placed = client_.placed(speaker);
     hearing.position = hearing.placed ? client_.position(speaker) : Vector3{0, 0, 0};
-    hearing.distorted = distorted(voice.channel);
+    hearing.distorted = distorted(speaker, voice.channel);
     hearing.radio = radioTunedTo(voice.announcedFrequency);
     const double radioHiss = hearing.radio.isEmpty() ? 0.0 : hiss.at(hearing.radio);
     const bool centred = hearing.position.x == 0 && hearing.position.y == 0 && hearing.position.z == 0;
@@ -464,9 +518,12 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
         }
     }
     return QJsonObject{{"voices", voices},
+                       {"api", audioThread_ != nullptr ? 26 : 8},
                        {"announced", strongest},
                        {"gone", gone},
-                       {"hiss", QJsonObject{{"short", hiss.at("short")}, {"long", hiss.at("long")}}},
+                       {"hiss", QJsonObject{{"short", hiss.at("short")},
+                                            {"long", hiss.at("long")},
+                                            {"unknown", hiss.count("unknown") != 0 ? hiss.at("unknown") : 0.0}}},
                        {"microphone", microphone_},
                        {"beeps", beeps},
                        {"log", log}};

@@ -5,6 +5,7 @@
 // what the player heard of every speaker.
 
 #include "beep_catalog.h"
+#include "client_audio_thread.h"
 #include "fmod_audio.h"
 #include "sim_client.h"
 
@@ -25,6 +26,12 @@ public:
     ListenerObserver(SimClient& client, FMOD::System* system, NoteSink sink);
 
     void setNames(const std::map<ClientId, QString>& names) { names_ = names; }
+    // An interface-26 client: distortion and hiss are read from the audio the plugin processed
+    // on that thread, beeps from the wave files it asked the client to play.
+    void setAudioThread(const ClientAudioThread* audio) { audioThread_ = audio; }
+    // The hiss each radio should make for the signals announced to it: (1 - c)^2 / 2 + 0.025
+    // for the strongest signal c in reach.
+    std::map<std::string, double> expectedHiss() const;
     void setOwnFrequencies(int shortFrequency, int longFrequency);
     void setOwnPosition(double x, double y, double z);
     void voiceStarted(ClientId speaker, FMOD::Channel* channel);
@@ -91,16 +98,19 @@ private:
     };
 
     Hearing hearing(ClientId speaker, const Voice& voice, const std::map<QString, double>& hiss) const;
-    bool distorted(const FMOD::Channel* channel) const;
+    bool distorted(ClientId speaker, const FMOD::Channel* channel) const;
     QString radioTunedTo(std::optional<int> frequency) const;
     // The strongest signal announced to each radio by the clients in view.
     std::map<QString, double> announcedStrongest() const;
     void noteCallsOnGone(double nowMs);
     std::map<QString, double> hissLevels() const;
+    std::map<QString, double> measuredHiss() const;
     QString nameOf(ClientId client) const;
 
     void readAudioCalls();
     void readPlays(double nowMs);
+    void readPlayedFiles(double nowMs);
+    void addBeep(double nowMs, const QString& name, bool played);
     void readHostRecords(double nowMs);
     void noteHiss(double nowMs, const std::map<QString, double>& levels);
     void noteVoices(double nowMs, const std::map<QString, double>& hiss);
@@ -109,6 +119,7 @@ private:
 
     SimClient& client_;
     FMOD::System* system_;
+    const ClientAudioThread* audioThread_ = nullptr;
     NoteSink note_;
     BeepCatalog beeps_;
     std::map<ClientId, QString> names_;
@@ -133,6 +144,7 @@ private:
     std::deque<Logged> recentLog_;
     QString microphone_;
     size_t playsSeen_ = 0;
+    size_t filesSeen_ = 0;
     size_t clientFaultsSeen_ = 0;
     size_t audioFaultsSeen_ = 0;
     std::vector<QString> faults_;

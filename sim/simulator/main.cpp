@@ -67,12 +67,17 @@ int runSession(int argc, char** argv) {
                                  "records onto its clipboard with xclip.");
     const QCommandLineOption quiet("quiet", "Leave out the timeline; report failed checks and the summary only.");
     const QCommandLineOption commands("commands", "Show every plugin command the players send in the timeline.");
-    const QCommandLineOption plugin("plugin", "The plugin to load (default: next to this program).", "file");
+    const QCommandLineOption plugin(
+        "plugin", "The plugin to load, of interface 8 or 26 (default: the interface-8 module next to this program).",
+        "file");
+    const QCommandLineOption api26("api26",
+                                   "Load the interface-26 module built next to this program "
+                                   "(api26/valdra_radio_linux_amd64.so).");
     const QCommandLineOption seed("seed",
                                   "Draw the network's delays from this seed (a whole number) to repeat a run; "
                                   "default: a new seed every run, shown in the report.",
                                   "number");
-    parser.addOptions({json, x11, quiet, commands, plugin, seed});
+    parser.addOptions({json, x11, quiet, commands, plugin, api26, seed});
     if (!parser.parse(application.arguments())) {
         complain(parser.errorText());
         return kExitUsage;
@@ -101,15 +106,22 @@ int runSession(int argc, char** argv) {
     }
     sim::Session::Options options;
     options.program = QCoreApplication::applicationFilePath();
-    options.pluginPath = parser.isSet(plugin) ? QFileInfo(parser.value(plugin)).absoluteFilePath()
-                                              : QCoreApplication::applicationDirPath() + "/valdra_radio_linux_amd64.so";
+    if (parser.isSet(plugin) && parser.isSet(api26)) {
+        complain("give --plugin or --api26, not both");
+        return kExitUsage;
+    }
+    const QString builtDir = QCoreApplication::applicationDirPath();
+    options.pluginPath = parser.isSet(plugin)  ? QFileInfo(parser.value(plugin)).absoluteFilePath()
+                         : parser.isSet(api26) ? builtDir + "/api26/valdra_radio_linux_amd64.so"
+                                               : builtDir + "/valdra_radio_linux_amd64.so";
     options.x11 = parser.isSet(x11);
     options.quiet = parser.isSet(quiet);
     options.json = parser.isSet(json);
     options.commands = parser.isSet(commands);
     options.seed = seedValue;
     if (!QFileInfo(options.pluginPath).isFile()) {
-        complain("no plugin at " + options.pluginPath + " (build the target valdra_radio, or give --plugin)");
+        complain("no plugin at " + options.pluginPath +
+                 " (build the target valdra_radio or valdra_radio26, or give --plugin)");
         return kExitCannotRun;
     }
     if (options.x11) {

@@ -17,7 +17,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kPluginApiVersion = 8;
 constexpr int kInputDeactivated = 10;
 constexpr int kStatusEstablished = 4;
 constexpr int kMemoryWarmUpMs = 10000;
@@ -40,6 +39,7 @@ PlayerClient::PlayerClient(const QString& name, const QString& serverName)
 }
 
 PlayerClient::~PlayerClient() {
+    audioThread_.reset();
     if (running_ && library_) {
         library_->shutdown();
     }
@@ -115,6 +115,7 @@ void PlayerClient::setup(const QJsonObject& message) {
     epochMs_ = message["epoch"].toDouble();
     x11_ = message["x11"].toBool();
     commandId_ = message["commandId"].toString().toStdString();
+    client_.configPath = message["configPath"].toString().toStdString();
     microphone_ = std::make_unique<Microphone>(microphoneModeNamed(message["microphone"].toString()));
     buildModel(message);
     installHooks();
@@ -136,8 +137,9 @@ void PlayerClient::setup(const QJsonObject& message) {
     connectSteps(message["clients"].toArray());
     observer_->inspect(scenarioNow(), microphone_->state());
     link_->send(QJsonObject{{"type", "ready"},
-                            {"pluginName", library_ ? QString::fromUtf8(library_->name()) : QString()},
-                            {"pluginVersion", library_ ? QString::fromUtf8(library_->version()) : QString()}});
+                            {"pluginName", library_ ? QString::fromStdString(library_->name()) : QString()},
+                            {"pluginVersion", library_ ? QString::fromStdString(library_->version()) : QString()},
+                            {"api", library_ ? library_->api() : 0}});
 }
 
 void PlayerClient::buildModel(const QJsonObject& message) {
@@ -185,22 +187,22 @@ void PlayerClient::installHooks() {
 }
 
 bool PlayerClient::loadPlugin(const QString& path) {
-    library_ = std::make_unique<PluginLibrary>(path.toStdString());
-    if (!library_->loaded()) {
-        fatal(QString("cannot load the plugin %1: %2").arg(path, QString::fromStdString(library_->error())));
+    std::string error;
+    library_ = LoadedPlugin::open(path.toStdString(), &error);
+    if (!library_) {
+        fatal(QString("cannot load the plugin %1: %2").arg(path, QString::fromStdString(error)));
         return false;
     }
-    if (library_->apiVersion() != kPluginApiVersion) {
-        fatal(QString("the plugin %1 speaks plugin interface %2, the voice client %3")
-                  .arg(path)
-                  .arg(library_->apiVersion())
-                  .arg(kPluginApiVersion));
-        return false;
-    }
-    library_->setFunctionPointers(client_.functions());
-    library_->init();
-    library_->registerPluginCommandID(commandId_.c_str());
+    library_->start(client_, commandId_);
     running_ = true;
+    if (PluginLibrary26* audio = library_->audio26()) {
+        // The current client edits voices on its own audio thread; what it measures there is
+        // looked at on this thread.
+        audioThread_ = std::make_unique<ClientAudioThread>(
+            *audio, kConnection, [this]() { QMetaObject::invokeMethod(this, "inspectAudio", Qt::QueuedConnection); });
+        observer_->setAudioThread(audioThread_.get());
+        audioThread_->start();
+    }
     return true;
 }
 
@@ -213,7 +215,7 @@ void PlayerClient::connectSteps(const QJsonArray& clients) {
         }
         client_.setStatus(kConnection, status);
         if (running_) {
-            library_->onConnectStatusChangeEvent(kConnection, status, 0);
+            library_->connectStatus(kConnection, status);
         }
     }
     // The plugin watches the clipboard from status 4 on; this runs after its slot.
@@ -285,8 +287,7 @@ void PlayerClient::deliverCommand(const QJsonObject& message) {
         observer_->commandReceived(sender, QString::fromUtf8(text));
     }
     if (running_) {
-        library_->onPluginCommandEvent(connection, message["commandId"].toString().toUtf8().constData(),
-                                       text.constData());
+        library_->command(connection, message["commandId"].toString().toStdString(), text.toStdString(), sender);
     }
 }
 
@@ -318,8 +319,8 @@ void PlayerClient::startVoice(ClientId speaker) {
     FMOD::Channel* channel = audio().createVoiceChannel(system_);
     observer_->voiceStarted(speaker, channel);
     if (running_) {
-        library_->onTalkStatusChangeEvent(kConnection, 1, 0, speaker);
-        library_->onFMODChannelCreatedEvent(kConnection, speaker, channel);
+        library_->talkStatus(kConnection, true, speaker);
+        library_->voiceChannelCreated(kConnection, speaker, channel);
     }
 }
 
@@ -327,7 +328,7 @@ void PlayerClient::endVoice(ClientId speaker) {
     voices_.erase(speaker);
     observer_->voiceStopped(speaker);
     if (running_) {
-        library_->onTalkStatusChangeEvent(kConnection, 0, 0, speaker);
+        library_->talkStatus(kConnection, false, speaker);
     }
 }
 
@@ -370,7 +371,7 @@ void PlayerClient::applyConnection(const QJsonObject& message) {
     microphone_->setConnected(false);
     updateTalking();
     if (running_) {
-        library_->onConnectStatusChangeEvent(kConnection, 0, 0);
+        library_->connectStatus(kConnection, 0);
     }
     voices_.clear();
     unknownVoices_.clear();
@@ -398,6 +399,8 @@ void PlayerClient::endSession(bool leaving) {
     observer_->inspect(scenarioNow(), microphone_->state());
     const QJsonObject heard = observer_->heardSummary();
     const int memoryEndKb = statusKb("VmHWM:");
+    audioThread_.reset();  // the client stops the plugin's audio before it shuts the plugin down
+    observer_->setAudioThread(nullptr);
     if (running_) {
         library_->shutdown();
         running_ = false;
@@ -429,10 +432,13 @@ unsigned int PlayerClient::requestMove(ClientId client, ChannelId channel, const
                               : client_.channelOf(client) == 0                            ? kErrNoSuchClient
                                                                                           : kOk;
     if (code != kOk) {
+        // Told with the number the plugin's interface gives it.
+        const bool api26 = library_ && library_->api() == 26;
+        const unsigned int told = api26 && code == kErrBadPassword ? api26::kErrorBadChannelPassword : code;
         link_->send(QJsonObject{{"type", "moveRefused"},
                                 {"client", client},
                                 {"channel", static_cast<qint64>(channel)},
-                                {"code", static_cast<qint64>(code)}});
+                                {"code", static_cast<qint64>(told)}});
         return code;
     }
     link_->send(QJsonObject{
@@ -449,7 +455,7 @@ void PlayerClient::updateTalking() {
     client_.setOwnTalking(talking);  // what the client answers when asked whether the user talks
     link_->send(QJsonObject{{"type", "talk"}, {"on", talking}, {"at", monotonicMs()}});
     if (running_ && client_.status(kConnection) == kStatusEstablished) {
-        library_->onTalkStatusChangeEvent(kConnection, talking ? 1 : 0, 0, client_.ownId);
+        library_->talkStatus(kConnection, talking, client_.ownId);
     }
 }
 
@@ -474,6 +480,7 @@ void PlayerClient::settleEvent() {
     if (microphoneQueued_) {
         evaluateMicrophone();
     }
+    refreshAudioVoices();
     queueInspection();
 }
 
@@ -486,12 +493,33 @@ void PlayerClient::queueInspection() {
 
 void PlayerClient::inspectNow() {
     inspectionQueued_ = false;
+    refreshAudioVoices();
     if (observer_) {
         observer_->inspect(scenarioNow(), microphone_->state());
         if (observer_->holdsNotes() && !noteTimer_->isActive()) {
             noteTimer_->start();
         }
     }
+}
+
+// The audio thread measured something new.
+void PlayerClient::inspectAudio() {
+    if (audioThread_) {
+        queueInspection();
+    }
+}
+
+void PlayerClient::refreshAudioVoices() {
+    if (!audioThread_) {
+        return;
+    }
+    std::map<ClientId, ClientAudioThread::Voice> voices;
+    for (ClientId speaker : voices_) {
+        ClientAudioThread::Voice& voice = voices[speaker];
+        voice.muted = client_.muted(speaker);
+        voice.position = client_.placed(speaker) ? client_.position(speaker) : Vector3{0, 0, 0};
+    }
+    audioThread_->setVoices(voices, client_.status(kConnection) == kStatusEstablished, observer_->expectedHiss());
 }
 
 void PlayerClient::note(const QString& kind, const QString& text, double atMs) {

@@ -4,10 +4,11 @@
 // voice server, and carries the session's events to it. Talks to the coordinating process
 // over a local socket.
 
+#include "client_audio_thread.h"
 #include "lag_stats.h"
 #include "listener_observer.h"
+#include "loaded_plugin.h"
 #include "microphone.h"
-#include "plugin_library.h"
 #include "sim_client.h"
 
 #include <QJsonObject>
@@ -40,6 +41,7 @@ private slots:
     void onServerGone();
     void evaluateMicrophone();
     void inspectNow();
+    void inspectAudio();
     void onClipboardChanged();
     void afterClipboardChanged();
 
@@ -70,6 +72,7 @@ private:
     void queueMicrophoneEvaluation();
     void settleEvent();  // after an event: the microphone evaluated if queued, an inspection queued
     void queueInspection();
+    void refreshAudioVoices();  // interface 26: the audio thread's copy of the voices
     void note(const QString& kind, const QString& text, double atMs);
     void fatal(const QString& text);
 
@@ -88,7 +91,8 @@ private:
     FMOD::System* system_ = nullptr;
     std::unique_ptr<Microphone> microphone_;
     std::unique_ptr<ListenerObserver> observer_;
-    std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<LoadedPlugin> library_;
+    std::unique_ptr<ClientAudioThread> audioThread_;
     std::string commandId_;
     double epochMs_ = 0;
     bool x11_ = false;

@@ -41,6 +41,7 @@ QString refusal(unsigned int code) {
         case kErrNoSuchChannel:
             return "no such channel";
         case kErrBadPassword:
+        case api26::kErrorBadChannelPassword:
             return "wrong password";
         case kErrNoSuchClient:
             return "no such client";
@@ -159,6 +160,12 @@ QJsonArray Session::serverClients() const {
     return clients;
 }
 
+// Each voice client's own configuration folder, where an interface-26 plugin keeps its files.
+QString Session::configPath(const PlayerProcess& player) const {
+    const QString folder = runtimeDir_.filePath("config/" + player.setup().name);
+    return runtimeDir_.isValid() && QDir().mkpath(folder) ? folder + "/" : QString();
+}
+
 QJsonObject Session::setupMessage(const PlayerProcess& player) const {
     QJsonArray channels;
     for (const VoiceServer::ChannelInfo& channel : server_.channels()) {
@@ -174,6 +181,7 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
                        {"id", player.setup().id},
                        {"commandId", kCommandId},
                        {"plugin", player.setup().plugin ? options_.pluginPath : QString()},
+                       {"configPath", configPath(player)},
                        {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
                        {"channels", channels},
                        {"clients", serverClients()},
@@ -209,6 +217,7 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
         if (pluginName_.isEmpty()) {
             pluginName_ = message["pluginName"].toString();
             pluginVersion_ = message["pluginVersion"].toString();
+            pluginApi_ = message["api"].toInt();
         }
         const bool all = std::all_of(players_.begin(), players_.end(),
                                      [](const auto& other) { return other->state == PlayerProcess::State::Ready; });
@@ -250,7 +259,7 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
 void Session::beginTimeline() {
     started_ = true;
     startupTimer_.stop();
-    report_.setPlugin(pluginName_, pluginVersion_, network_);
+    report_.setPlugin(pluginName_, pluginVersion_, pluginApi_, network_);
     const double epoch = monotonicMs() + kStartLeadMs;
     for (const auto& player : players_) {
         player->send(QJsonObject{{"type", "start"}, {"epoch", epoch}});

@@ -74,6 +74,7 @@ private:
 
     void buildServer();
     QJsonObject setupMessage(const PlayerProcess& player) const;
+    QString configPath(const PlayerProcess& player) const;
     QJsonArray serverClients() const;
     void beginTimeline();
     void runEntry(const TimelineEntry& entry);
@@ -128,6 +129,7 @@ private:
     QTemporaryDir runtimeDir_;  // a private XDG_RUNTIME_DIR for each player inside
     QString pluginName_;
     QString pluginVersion_;
+    int pluginApi_ = 0;
     QTimer startupTimer_;
     QTimer finishTimer_;
     QTimer reportTimer_;

@@ -37,9 +37,10 @@ void SessionReport::print(const QString& text) const {
     }
 }
 
-void SessionReport::setPlugin(const QString& name, const QString& version, const Network& network) {
+void SessionReport::setPlugin(const QString& name, const QString& version, int api, const Network& network) {
     pluginName_ = name;
     pluginVersion_ = version;
+    pluginApi_ = api;
     const NetworkSetup& delays = network.setup();
     const auto range = [](const DelayRange& delay) { return QJsonArray{delay.minMs, delay.maxMs}; };
     network_ = QJsonObject{{"seed", QString::number(network.seed())},
@@ -50,7 +51,8 @@ void SessionReport::setPlugin(const QString& name, const QString& version, const
     print(QString("valdra-sim: %1, %2, %3 of scenario time")
               .arg(title, counted(static_cast<long long>(scenario_.players.size()), "player"),
                    seconds(scenario_.durationMs)));
-    print(QString("plugin: %1 %2").arg(name.isEmpty() ? QString("none loaded") : name, version));
+    print(name.isEmpty() ? QString("plugin: none loaded")
+                         : QString("plugin: %1 %2, plugin interface %3").arg(name, version).arg(api));
     const auto span = [](const DelayRange& delay) {
         return delay.minMs == delay.maxMs
                    ? numberText(delay.minMs) + " ms"
@@ -325,7 +327,7 @@ int SessionReport::finish(double endedAtMs) {
                                  {"name", scenario_.name},
                                  {"durationMs", scenario_.durationMs},
                                  {"players", static_cast<int>(scenario_.players.size())}}},
-        {"plugin", QJsonObject{{"name", pluginName_}, {"version", pluginVersion_}}},
+        {"plugin", QJsonObject{{"name", pluginName_}, {"version", pluginVersion_}, {"api", pluginApi_}}},
         {"network", network_},
         {"timeline", timeline},
         {"expectations", outcomes_},

@@ -22,7 +22,7 @@ public:
     SessionReport(const Scenario& scenario, bool printTimeline, bool json);
 
     // The head of the report: the scenario, the plugin and the network it runs on.
-    void setPlugin(const QString& name, const QString& version, const Network& network);
+    void setPlugin(const QString& name, const QString& version, int api, const Network& network);
     // Lines may come in later than their time: they wait until release() lets them out.
     void line(double atMs, const QString& who, const QString& kind, const QString& text);
     void outcome(double atMs, const CheckOutcome& outcome);
@@ -51,6 +51,7 @@ private:
     bool json_;
     QString pluginName_;
     QString pluginVersion_;
+    int pluginApi_ = 0;
     QJsonObject network_;
     std::multimap<double, QString> waiting_;  // equal times keep the order they came in
     std::vector<QJsonObject> timeline_;       // a QJsonArray copies itself on every append

@@ -1,7 +1,8 @@
-# Unpacks build/valdra_radio.ts3_plugin and checks it is what the voice client's installer
-# reads: package.ini at the root with the fields it wants, the module under plugins/,
-# byte for byte the one that was built.
-#   cmake -DPACKAGE=... -DMODULE=... -DWORK=... -P check_package.cmake
+# Unpacks a package (build/valdra_radio.ts3_plugin, build/valdra_radio_api8.ts3_plugin) and
+# checks it is what the voice client's installer reads: package.ini at the root with the fields
+# it wants and the module's plugin interface, the module under plugins/, byte for byte the
+# stripped one that was built, and nothing else (no debug file).
+#   cmake -DPACKAGE=... -DMODULE=... -DAPI=... -DVERSION=... -DWORK=... -P check_package.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${PACKAGE} RESULT_VARIABLE status OUTPUT_VARIABLE listing)
@@ -18,7 +19,7 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${PACKAGE} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
 file(STRINGS ${WORK}/package.ini lines)
 foreach(wanted "Name = Valdra radio" "Type = Plugin" "Author = The Valdra radio developers" "Version = ${VERSION}"
-               "Platforms = linux_amd64")
+               "Platforms = linux_amd64" "Api = ${API}")
   list(FIND lines "${wanted}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "package.ini lacks the line '${wanted}':\n${lines}")

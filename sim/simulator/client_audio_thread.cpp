@@ -1,0 +1,204 @@
+#include "client_audio_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr int kMixChannels = 2;
+constexpr unsigned int kFrontLeft = 0x1;
+constexpr unsigned int kFrontRight = 0x2;
+constexpr size_t kNoiseBlocksAveraged = 10;
+// A block whose noise power differs from the average by more than this starts a new average.
+constexpr double kNoiseStep = 0.25;
+
+short clamp16(double value) {
+    return static_cast<short>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+}
+
+}  // namespace
+
+ClientAudioThread::ClientAudioThread(PluginLibrary26& plugin, ConnectionId connection, std::function<void()> changed)
+    : plugin_(plugin), connection_(connection), changed_(std::move(changed)) {}
+
+ClientAudioThread::~ClientAudioThread() {
+    stop();
+}
+
+void ClientAudioThread::start() {
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+}
+
+void ClientAudioThread::stop() {
+    stopping_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void ClientAudioThread::setVoices(const std::map<ClientId, Voice>& voices, bool connected,
+                                  const std::map<std::string, double>& expectedNoise) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    voices_ = voices;
+    connected_ = connected;
+    expectedNoise_ = expectedNoise;
+}
+
+std::map<std::string, double> ClientAudioThread::share(double noise, const std::map<std::string, double>& expected) {
+    std::map<std::string, double> shares;
+    double power = 0;
+    for (const auto& source : expected) {
+        power += source.second * source.second;
+    }
+    if (noise <= 0) {
+        return shares;
+    }
+    if (power <= 0) {
+        shares["unknown"] = noise;
+        return shares;
+    }
+    for (const auto& source : expected) {
+        shares[source.first] = source.second * noise / std::sqrt(power);
+    }
+    return shares;
+}
+
+ClientAudioThread::Measure ClientAudioThread::measure() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return measure_;
+}
+
+short ClientAudioThread::speech(ClientId speaker, long long sample) {
+    const double t = static_cast<double>(sample) / kRate;
+    const double pitch = 95.0 + (speaker * 37) % 120;
+    const double syllables = 3.0 + (speaker % 5) * 0.4;
+    const double envelope = 0.3 + 0.7 * (0.5 - 0.5 * std::cos(2 * M_PI * syllables * t + speaker));
+    double value = 0;
+    for (int harmonic = 1; harmonic <= 4; ++harmonic) {
+        value += std::sin(2 * M_PI * pitch * harmonic * t + speaker * harmonic) / harmonic;
+    }
+    return clamp16(kVoicePeak * envelope * value / 2.1);
+}
+
+void ClientAudioThread::run() {
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    for (long long sample = 0; !stopping_; sample += kFrames) {
+        block(sample);
+        next += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+// One 10 ms block: every voice through the playback callback, placed into the stereo mix, the
+// mix through the mixed-playback callback.
+void ClientAudioThread::block(long long firstSample) {
+    std::map<ClientId, Voice> voices;
+    std::map<std::string, double> expectedNoise;
+    bool connected = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        voices = voices_;
+        connected = connected_;
+        expectedNoise = expectedNoise_;
+    }
+    std::set<ClientId> edited;
+    std::vector<int> sum(static_cast<size_t>(kFrames) * kMixChannels, 0);
+    std::vector<short> clean(kFrames), voice(kFrames);
+    for (const auto& entry : voices) {
+        if (!connected || entry.second.muted) {
+            continue;  // the client plays no muted voice
+        }
+        for (int i = 0; i < kFrames; ++i) {
+            clean[static_cast<size_t>(i)] = speech(entry.first, firstSample + i);
+        }
+        voice = clean;
+        plugin_.onEditPlaybackVoiceDataEvent(connection_, entry.first, voice.data(), kFrames, 1);
+        if (voice != clean) {
+            edited.insert(entry.first);
+        }
+        // Placed by the position the plugin gave: panned by its side, quieter with distance.
+        const Vector3& p = entry.second.position;
+        const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        const double pan = distance > 0 ? p.x / distance : 0;
+        const double gain = 1.0 / (1.0 + distance / 20.0);
+        const double left = gain * std::sqrt((1 - pan) / 2) * M_SQRT2;
+        const double right = gain * std::sqrt((1 + pan) / 2) * M_SQRT2;
+        for (int i = 0; i < kFrames; ++i) {
+            sum[static_cast<size_t>(2 * i)] += static_cast<int>(std::lround(voice[static_cast<size_t>(i)] * left));
+            sum[static_cast<size_t>(2 * i + 1)] += static_cast<int>(std::lround(voice[static_cast<size_t>(i)] * right));
+        }
+    }
+    bool noiseChanged = false;
+    if (connected) {
+        std::vector<short> mix(sum.size());
+        std::transform(sum.begin(), sum.end(), mix.begin(), [](int value) { return clamp16(value); });
+        const std::vector<short> voicesOnly = mix;
+        const unsigned int speakers[kMixChannels] = {kFrontLeft, kFrontRight};
+        unsigned int fill = voices.empty() ? 0u : (1u << kMixChannels) - 1;
+        plugin_.onEditMixedPlaybackVoiceDataEvent(connection_, mix.data(), kFrames, kMixChannels, speakers, &fill);
+        noiseChanged = measureNoise(voicesOnly, mix);
+    } else {
+        noiseChanged = !noiseBlocks_.empty();
+        noiseBlocks_.clear();
+    }
+    double noise = 0;
+    if (!noiseBlocks_.empty()) {
+        double power = 0;
+        for (double block : noiseBlocks_) {
+            power += block;
+        }
+        noise = std::sqrt(power / noiseBlocks_.size()) * std::sqrt(3.0) / 32767.0;
+    }
+    std::map<std::string, double> shares = share(noise, expectedNoise);
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        changed = edited != measure_.edited || noiseChanged;
+        measure_.edited = edited;
+        measure_.noise = noise;
+        measure_.shares = std::move(shares);
+    }
+    if (changed && changed_) {
+        changed_();
+    }
+}
+
+// The noise is what the mixed-playback callback added to the voices; clipped samples tell
+// nothing and are left out. True when its level changed.
+bool ClientAudioThread::measureNoise(const std::vector<short>& clean, const std::vector<short>& mixed) {
+    double power = 0;
+    size_t counted = 0;
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        if (mixed[i] == 32767 || mixed[i] == -32768) {
+            continue;
+        }
+        const double added = static_cast<double>(mixed[i]) - clean[i];
+        power += added * added;
+        ++counted;
+    }
+    power = counted == 0 ? 0 : power / counted;
+    if (noiseBlocks_.empty()) {
+        noiseBlocks_.push_back(power);
+        return power > 0;
+    }
+    double average = 0;
+    for (double block : noiseBlocks_) {
+        average += block;
+    }
+    average /= noiseBlocks_.size();
+    const bool step = (average == 0) != (power == 0) || std::abs(power - average) > kNoiseStep * average;
+    if (step) {
+        noiseBlocks_.clear();
+    } else if (noiseBlocks_.size() == kNoiseBlocksAveraged) {
+        noiseBlocks_.erase(noiseBlocks_.begin());
+    }
+    noiseBlocks_.push_back(power);
+    return step;
+}
+
+}  // namespace sim
