@@ -21,8 +21,9 @@ short clamp16(double value) {
 
 }  // namespace
 
-ClientAudioThread::ClientAudioThread(PluginLibrary26& plugin, ConnectionId connection, std::function<void()> changed)
-    : plugin_(plugin), connection_(connection), changed_(std::move(changed)) {}
+ClientAudioThread::ClientAudioThread(valdra26::PlaybackVoiceFn voiceCallback, valdra26::MixedPlaybackFn mixCallback,
+                                     ConnectionId connection, std::function<void()> changed)
+    : voiceCallback_(voiceCallback), mixCallback_(mixCallback), connection_(connection), changed_(std::move(changed)) {}
 
 ClientAudioThread::~ClientAudioThread() {
     stop();
@@ -117,7 +118,7 @@ void ClientAudioThread::block(long long firstSample) {
             clean[static_cast<size_t>(i)] = speech(entry.first, firstSample + i);
         }
         voice = clean;
-        plugin_.onEditPlaybackVoiceDataEvent(connection_, entry.first, voice.data(), kFrames, 1);
+        voiceCallback_(connection_, entry.first, voice.data(), kFrames, 1);
         if (voice != clean) {
             edited.insert(entry.first);
         }
@@ -140,7 +141,7 @@ void ClientAudioThread::block(long long firstSample) {
         const std::vector<short> voicesOnly = mix;
         const unsigned int speakers[kMixChannels] = {kFrontLeft, kFrontRight};
         unsigned int fill = voices.empty() ? 0u : (1u << kMixChannels) - 1;
-        plugin_.onEditMixedPlaybackVoiceDataEvent(connection_, mix.data(), kFrames, kMixChannels, speakers, &fill);
+        mixCallback_(connection_, mix.data(), kFrames, kMixChannels, speakers, &fill);
         noiseChanged = measureNoise(voicesOnly, mix);
     } else {
         noiseChanged = !noiseBlocks_.empty();

@@ -7,7 +7,7 @@
 // The main thread tells it the voices (setVoices) from the voice client's model; the audio
 // thread works on a copy and calls the plugin with no lock held.
 
-#include "plugin_library26.h"
+#include "api26/plugin_exports.h"
 #include "voice_types.h"
 
 #include <atomic>
@@ -38,8 +38,10 @@ public:
     static constexpr int kFrames = 480;  // 10 ms
     static constexpr short kVoicePeak = 6000;
 
-    // changed: called on the audio thread when what it measures changes.
-    ClientAudioThread(PluginLibrary26& plugin, ConnectionId connection, std::function<void()> changed);
+    // The plugin's two voice callbacks; changed: called on the audio thread when what it
+    // measures changes.
+    ClientAudioThread(valdra26::PlaybackVoiceFn voiceCallback, valdra26::MixedPlaybackFn mixCallback,
+                      ConnectionId connection, std::function<void()> changed);
     ~ClientAudioThread();  // stops the thread
     ClientAudioThread(const ClientAudioThread&) = delete;
     ClientAudioThread& operator=(const ClientAudioThread&) = delete;
@@ -63,7 +65,8 @@ private:
     bool measureNoise(const std::vector<short>& clean, const std::vector<short>& mixed);
     static std::map<std::string, double> share(double noise, const std::map<std::string, double>& expected);
 
-    PluginLibrary26& plugin_;
+    valdra26::PlaybackVoiceFn voiceCallback_;
+    valdra26::MixedPlaybackFn mixCallback_;
     ConnectionId connection_;
     std::function<void()> changed_;
     std::thread thread_;

@@ -2,6 +2,7 @@
 
 #include "message_link.h"
 #include "monotonic_clock.h"
+#include "plugin_library26.h"
 #include "sim_audio.h"
 
 #include <QClipboard>
@@ -199,7 +200,8 @@ bool PlayerClient::loadPlugin(const QString& path) {
         // The current client edits voices on its own audio thread; what it measures there is
         // looked at on this thread.
         audioThread_ = std::make_unique<ClientAudioThread>(
-            *audio, kConnection, [this]() { QMetaObject::invokeMethod(this, "inspectAudio", Qt::QueuedConnection); });
+            audio->onEditPlaybackVoiceDataEvent, audio->onEditMixedPlaybackVoiceDataEvent, kConnection,
+            [this]() { QMetaObject::invokeMethod(this, "inspectAudio", Qt::QueuedConnection); });
         observer_->setAudioThread(audioThread_.get());
         audioThread_->start();
     }

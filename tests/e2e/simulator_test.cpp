@@ -2,6 +2,7 @@
 // server's routing, the records the game writes, the lag figures, the scenario reader and
 // the checks.
 
+#include "client_audio_thread.h"
 #include "expectation_checker.h"
 #include "game_state.h"
 #include "lag_stats.h"
@@ -15,6 +16,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -508,6 +514,115 @@ TEST(ExpectationChecker, AGoneClientIsNeitherInViewNorNamedNorHeard) {
             EXPECT_EQ(outcome.found.toStdString(), row.second);
         }
     }
+}
+
+// Interface 26 numbers the wrong-password error anew and measures the hiss in the audio: a log
+// check names interface 8's code and holds for the interface's own; a hiss holds within 5 %.
+TEST(ExpectationChecker, TakesTheInterfacesOwnCodeAndMeasuredHiss) {
+    Scenario scenario;
+    scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}}};
+    const ExpectationChecker checker(scenario);
+    Check log;
+    log.kind = CheckKind::Log;
+    log.player = 0;
+    log.text = "TS3 function return 769";
+    log.withinMs = 500;
+    Check hiss;
+    hiss.kind = CheckKind::Hiss;
+    hiss.player = 0;
+    hiss.text = "short";
+    hiss.value = 0.3;
+    const auto answer = [](int api, const char* logged, double shortHiss) {
+        QJsonObject snapshot = snapshotWith(9, QJsonObject());
+        snapshot["api"] = api;
+        snapshot["log"] = QJsonArray{QJsonObject{{"t", 100}, {"text", logged}}};
+        snapshot["hiss"] = QJsonObject{{"short", shortHiss}, {"long", 0.0}};
+        return snapshot;
+    };
+    const struct {
+        const Check& check;
+        int api;
+        const char* logged;
+        double shortHiss;
+        bool passed;
+    } cases[] = {
+        {log, 8, "self:59 TS3 function return 769", 0, true},
+        {log, 8, "self:59 TS3 function return 781", 0, false},
+        {log, 26, "self:59 TS3 function return 781", 0, true},
+        {log, 26, "self:59 TS3 function return 769", 0, false},
+        {log, 26, "self:59 TS3 function return 7690", 0, false},
+        {hiss, 8, "", 0.304, true},
+        {hiss, 8, "", 0.31, false},
+        {hiss, 26, "", 0.314, true},
+        {hiss, 26, "", 0.286, true},
+        {hiss, 26, "", 0.316, false},
+        {hiss, 26, "", 0.284, false},
+    };
+    for (const auto& row : cases) {
+        const CheckOutcome outcome = checker.judge(row.check, answer(row.api, row.logged, row.shortHiss), "Lobby");
+        EXPECT_EQ(outcome.passed, row.passed) << "interface " << row.api << ": " << outcome.found.toStdString();
+    }
+}
+
+// A stand-in for an interface-26 plugin: changes speaker 5's voice only, adds uniform noise
+// within ±kNoise of full scale to the mix.
+constexpr double kNoise = 0.3;
+std::atomic<int> mixesSeen{0};
+void editVoice(uint64_t, uint16_t client, short* samples, int frames, int) {
+    if (client == 5) {
+        for (int i = 0; i < frames; ++i) {
+            samples[i] = static_cast<short>(samples[i] / 2);
+        }
+    }
+}
+void addNoise(uint64_t, short* samples, int frames, int channels, const unsigned int*, unsigned int* fill) {
+    static uint32_t state = 12345;
+    for (int i = 0; i < frames * channels; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const double uniform = static_cast<double>(state) / 4294967295.0 * 2 - 1;
+        samples[i] = static_cast<short>(std::lround(samples[i] + uniform * kNoise * 32767));
+    }
+    *fill = 3;
+    ++mixesSeen;
+}
+
+TEST(ClientAudioThread, MeasuresWhichVoicesThePluginChangedAndTheNoiseItAdded) {
+    std::atomic<int> changes{0};
+    ClientAudioThread audio(&editVoice, &addNoise, 1, [&changes] { ++changes; });
+    std::map<ClientId, ClientAudioThread::Voice> voices;
+    voices[5].position = Vector3{0, 0, 0};
+    voices[6].position = Vector3{3, 4, 0};
+    voices[7].muted = true;  // never handed over: the client plays no muted voice
+    // Two radios should hiss; the measured noise is shared out by their levels.
+    audio.setVoices(voices, true, {{"short", 0.3 * 0.6}, {"long", 0.3 * 0.8}});
+    audio.start();
+    for (int wait = 0; wait < 300 && mixesSeen < 15; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const ClientAudioThread::Measure measure = audio.measure();
+    audio.stop();
+    EXPECT_GE(mixesSeen.load(), 15);
+    EXPECT_GT(changes.load(), 0);
+    EXPECT_EQ(measure.edited, (std::set<ClientId>{5}));
+    EXPECT_NEAR(measure.noise, kNoise, kNoise * 0.02);
+    ASSERT_EQ(measure.shares.size(), 2u);
+    EXPECT_NEAR(measure.shares.at("short"), kNoise * 0.6, kNoise * 0.02);
+    EXPECT_NEAR(measure.shares.at("long"), kNoise * 0.8, kNoise * 0.02);
+}
+
+// The speech differs from speaker to speaker and repeats for the same one.
+TEST(ClientAudioThread, GivesEverySpeakerASpeechOfItsOwn) {
+    double difference = 0;
+    double power = 0;
+    for (long long sample = 0; sample < 4800; ++sample) {
+        EXPECT_EQ(ClientAudioThread::speech(5, sample), ClientAudioThread::speech(5, sample));
+        difference += std::abs(ClientAudioThread::speech(5, sample) - ClientAudioThread::speech(6, sample));
+        power += std::abs(ClientAudioThread::speech(5, sample));
+    }
+    EXPECT_GT(power / 4800, 500);
+    EXPECT_GT(difference / 4800, 500);
 }
 
 }  // namespace
