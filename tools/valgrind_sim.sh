@@ -40,10 +40,15 @@ for log in "$logs"/memcheck.*.log; do
   fi
   printf '%-60s %8s %16s\n' "${command:0:60}" "$errors" "$lost bytes"
 done
-if [ "$scenario_status" != 0 ]; then
-  echo "the scenario failed under valgrind (exit $scenario_status)" >&2
-fi
+# Under memcheck every process runs many times slower, and the network's delays grow with it:
+# expectations timed for a normal run may miss (exit 1), which is told but is not memcheck's
+# verdict. Any other failure of the session (a crash, a player that never finished) is.
+case "$scenario_status" in
+  0) ;;
+  1) echo "the scenario's timed expectations were not all met under valgrind's slowdown (exit 1)" >&2 ;;
+  *) echo "the scenario failed under valgrind (exit $scenario_status)" >&2; failed=1 ;;
+esac
 if [ "$failed" != 0 ]; then
-  echo "memcheck found errors or lost memory: see $logs" >&2
+  echo "memcheck found errors or lost memory, or the session broke: see $logs" >&2
 fi
-[ "$scenario_status" = 0 ] && [ "$failed" = 0 ]
+[ "$failed" = 0 ]
