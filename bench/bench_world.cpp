@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace bench {
 
@@ -22,7 +23,33 @@ namespace {
     std::abort();
 }
 
+std::vector<ClientId>& listedClients() {
+    static std::vector<ClientId> clients = {kOwnId, 0};
+    return clients;
+}
+
+unsigned int listClients(uint64_t, uint16_t** clients) {
+    countHostCall();
+    *clients = listedClients().data();
+    return 0;
+}
+
 }  // namespace
+
+HostFunctions benchHostTable() {
+    HostFunctions table = nullHostTable();
+    table.hostListClients = listClients;
+    return table;
+}
+
+void setListedPeers(int count) {
+    std::vector<ClientId>& clients = listedClients();
+    clients.assign(1, kOwnId);
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(peerId(i));
+    }
+    clients.push_back(0);
+}
 
 BenchWorld& BenchWorld::instance() {
     static BenchWorld world;
@@ -36,7 +63,7 @@ BenchWorld::BenchWorld() {
     // The benchmarks call the plugin's slot themselves, so that writing the clipboard stays
     // outside the measured time.
     QGuiApplication::clipboard()->blockSignals(true);
-    ts3plugin_setFunctionPointers(nullHostTable());
+    ts3plugin_setFunctionPointers(benchHostTable());
     ts3plugin_registerPluginCommandID(kCommandId);
     ts3plugin_init();
     if (activePlugin() == nullptr) {
@@ -79,6 +106,18 @@ void BenchWorld::receive(const std::string& command) {
 
 void BenchWorld::receive(const char* command) {
     ts3plugin_onPluginCommandEvent(kConnection, "bench", command);
+}
+
+void BenchWorld::talkStatus(ClientId client, bool talks) {
+    ts3plugin_onTalkStatusChangeEvent(kConnection, talks ? 1 : 0, 0, client);
+}
+
+void BenchWorld::voiceChannelCreated(ClientId client, FMOD::Channel* channel) {
+    ts3plugin_onFMODChannelCreatedEvent(kConnection, client, channel);
+}
+
+void BenchWorld::goIdle() {
+    activePlugin()->setIdle();
 }
 
 Self& BenchWorld::self() {

@@ -3,6 +3,8 @@
 // its real entry points: records through the application clipboard and the Plugin's
 // clipboard slot, commands through ts3plugin_onPluginCommandEvent.
 
+#include "host_functions.h"
+
 #include <QString>
 
 #include <string>
@@ -10,6 +12,11 @@
 class Self;
 
 namespace bench {
+
+// The null host's table, except that the connection lists the own client and the first
+// `listedPeers` peers (peerId(0), ...): the idle timeout sets every listed client's voice back.
+HostFunctions benchHostTable();
+void setListedPeers(int count);
 
 struct WorldSetup {
     int positionalPeers = 0;   // talking peers placed in 3D
@@ -31,6 +38,10 @@ public:
     void applyClipboard();
     void receive(const std::string& command);
     void receive(const char* command);
+    void talkStatus(ClientId client, bool talks);
+    void voiceChannelCreated(ClientId client, FMOD::Channel* channel);
+    // What the idle timer's timeout runs.
+    void goIdle();
 
     // The local player, for the operations that no entry point reaches alone.
     Self& self();

@@ -1,5 +1,6 @@
 // Every event the plugin handles on the voice client's thread, at 1 to 256 players, each
-// beside its floor: the same event done by FloorWorld with no Qt and no allocation.
+// beside its floor: the same event done by FloorWorld with no Qt and no allocation. The voice
+// channel event is interface 8's; the others both interfaces share.
 
 #include "allocation_counter.h"
 #include "bench_inputs.h"
@@ -113,12 +114,62 @@ void verifyFloorAgainstPlugin() {
     }
 }
 
+FMOD::Channel voiceChannels[2];  // two voices the client may create for one speaker
+
+// The same for the talk, voice-channel and idle events: a peer talks, an unknown client talks,
+// voices come for radio peers (new, the same again, another), peers stop talking, the local
+// player talks and stops, and the game goes idle with the peers listed.
+void verifyRareEventsAgainstPlugin() {
+    const WorldSetup setup{4, 4};
+    const auto events = [](auto talk, auto voice, auto goIdle) {
+        talk(peerId(0), true);
+        talk(peerId(20), true);
+        voice(peerId(4), &voiceChannels[0]);
+        voice(peerId(4), &voiceChannels[0]);
+        voice(peerId(5), &voiceChannels[1]);
+        voice(peerId(4), &voiceChannels[1]);
+        voice(peerId(1), &voiceChannels[0]);
+        talk(peerId(5), false);
+        talk(peerId(1), false);
+        talk(kOwnId, false);
+        talk(kOwnId, true);
+        goIdle();
+    };
+    std::string pluginSent;
+    std::string floorSent;
+    setListedPeers(8);
+    BenchWorld& plugin = BenchWorld::instance();
+    plugin.reset(setup);
+    recordSentCommands(&pluginSent);
+    uint64_t pluginCalls = hostCallCount();
+    events([&](ClientId c, bool on) { plugin.talkStatus(c, on); },
+           [&](ClientId c, FMOD::Channel* v) { plugin.voiceChannelCreated(c, v); }, [&] { plugin.goIdle(); });
+    pluginCalls = hostCallCount() - pluginCalls;
+    recordSentCommands(nullptr);
+
+    FloorWorld& floor = resetFloor(setup);
+    recordSentCommands(&floorSent);
+    uint64_t floorCalls = hostCallCount();
+    events([&](ClientId c, bool on) { floor.talkStatus(c, on); },
+           [&](ClientId c, FMOD::Channel* v) { floor.voiceChannelCreated(c, v); }, [&] { floor.goIdle(); });
+    floorCalls = hostCallCount() - floorCalls;
+    recordSentCommands(nullptr);
+    setListedPeers(0);
+    if (pluginSent.empty() || pluginSent != floorSent || pluginCalls != floorCalls) {
+        std::fprintf(stderr, "plugin sent (%llu host calls):\n%sfloor sent (%llu host calls):\n%s",
+                     static_cast<unsigned long long>(pluginCalls), pluginSent.c_str(),
+                     static_cast<unsigned long long>(floorCalls), floorSent.c_str());
+        fail("the floor does not do the plugin's work for talk, voice and idle events");
+    }
+}
+
 // The floor's state for a setup, once it has shown that it does the plugin's work.
 FloorWorld& verifiedFloor(const WorldSetup& setup) {
     static bool verified = false;
     if (!verified) {
         verified = true;
         verifyFloorAgainstPlugin();
+        verifyRareEventsAgainstPlugin();
     }
     return resetFloor(setup);
 }
@@ -323,6 +374,89 @@ void badCommandOnFloor(benchmark::State& state) {
     });
 }
 
+// The own client starts and stops talking in turn: each change is broadcast.
+void ownTalkOnPlugin(benchmark::State& state) {
+    BenchWorld& world = BenchWorld::instance();
+    world.reset({static_cast<int>(state.range(0))});
+    timeEvents(state, [&](long i) { world.talkStatus(kOwnId, (i & 1) != 0); });
+}
+
+void ownTalkOnFloor(benchmark::State& state) {
+    FloorWorld& world = verifiedFloor({static_cast<int>(state.range(0))});
+    timeEvents(state, [&](long i) { world.talkStatus(kOwnId, (i & 1) != 0); });
+}
+
+// A known peer starts talking: the plugin only sees that it knows the peer.
+void peerTalkOnPlugin(benchmark::State& state) {
+    BenchWorld& world = BenchWorld::instance();
+    world.reset({static_cast<int>(state.range(0))});
+    timeEvents(state, [&](long) { world.talkStatus(peerId(kSender), true); });
+}
+
+void peerTalkOnFloor(benchmark::State& state) {
+    FloorWorld& world = verifiedFloor({static_cast<int>(state.range(0))});
+    timeEvents(state, [&](long) { world.talkStatus(peerId(kSender), true); });
+}
+
+// A known peer stops talking and is dropped; its next position, outside the time, brings it back.
+void peerStopsTalkingOnPlugin(benchmark::State& state) {
+    BenchWorld& world = BenchWorld::instance();
+    world.reset({static_cast<int>(state.range(0))});
+    const auto commands = commandsFrom(kSender, std::string());
+    timeEventsAfter(
+        state, [&](long i) { world.receive(commands.at(i).c_str()); },
+        [&](long) { world.talkStatus(peerId(kSender), false); });
+}
+
+void peerStopsTalkingOnFloor(benchmark::State& state) {
+    FloorWorld& world = verifiedFloor({static_cast<int>(state.range(0))});
+    const auto commands = commandsFrom(kSender, std::string());
+    timeEventsAfter(
+        state,
+        [&](long i) {
+            const std::string& text = commands.at(i);
+            world.receiveCommand(text.data(), text.size());
+        },
+        [&](long) { world.talkStatus(peerId(kSender), false); });
+}
+
+// The client creates a voice for a peer the long-range radio hears, now one and now another,
+// so that each carries the radio effect anew (interface 8).
+void voiceChannelOnPlugin(benchmark::State& state) {
+    BenchWorld& world = BenchWorld::instance();
+    world.reset({0, static_cast<int>(state.range(0))});
+    if (!world.self().longRadio.hears(peerId(kSender))) {
+        fail("the long-range radio does not hear the sender");
+    }
+    timeEvents(state, [&](long i) { world.voiceChannelCreated(peerId(kSender), &voiceChannels[i & 1]); });
+}
+
+void voiceChannelOnFloor(benchmark::State& state) {
+    FloorWorld& world = verifiedFloor({0, static_cast<int>(state.range(0))});
+    timeEvents(state, [&](long i) { world.voiceChannelCreated(peerId(kSender), &voiceChannels[i & 1]); });
+}
+
+// The idle timeout with that many peers known and listed by the client; the game's next
+// record and the peers' positions, outside the time, start the player again.
+void idleOnPlugin(benchmark::State& state) {
+    const int peers = static_cast<int>(state.range(0));
+    BenchWorld& world = BenchWorld::instance();
+    setListedPeers(peers);
+    timeEventsAfter(
+        state, [&](long) { world.reset({peers}); }, [&](long) { world.goIdle(); });
+    setListedPeers(0);
+}
+
+void idleOnFloor(benchmark::State& state) {
+    const int peers = static_cast<int>(state.range(0));
+    verifiedFloor({});
+    setListedPeers(peers);
+    FloorWorld* world = nullptr;
+    timeEventsAfter(
+        state, [&](long) { world = &resetFloor({peers}); }, [&](long) { world->goIdle(); });
+    setListedPeers(0);
+}
+
 // What the two clock reads around a clipboard event add to its figure.
 void timerOverhead(benchmark::State& state) {
     timeEventsAfter(
@@ -402,6 +536,20 @@ bool registerEvents() {
              badClipboardOnFloor, "kib", kClipboardKiB, true);
     addEvent({"bad_command", "command of many messages", "message", "messages", Target::linearInSize},
              badCommandOnPlugin, badCommandOnFloor, "messages", kCommandMessages, false);
+    addEvent({"talk_own", "own talk status", "peer", "peers", Target::independentOfCount}, ownTalkOnPlugin,
+             ownTalkOnFloor, "peers", kKnownPeers, false);
+    addEvent({"talk_peer", "a known peer starts talking", "peer", "peers", Target::independentOfCount},
+             peerTalkOnPlugin, peerTalkOnFloor, "peers", kSenderPeers, false);
+    addEvent({"talk_peer_stop", "a known peer stops talking", "peer", "peers", Target::independentOfCount},
+             peerStopsTalkingOnPlugin, peerStopsTalkingOnFloor, "peers", kSenderPeers, true);
+    addEvent({"voice_channel", "voice channel of a radio peer", "receiver", "receivers", Target::independentOfCount},
+             voiceChannelOnPlugin, voiceChannelOnFloor, "receivers", kReceivers, false);
+    // Each idle event needs a player started again first: a bounded number of them.
+    describeEvent({"idle", "going idle", "peer", "peers", Target::perUnitWithin3x});
+    for (auto* b : {registerMeasured("idle/plugin", idleOnPlugin, "peers", kKnownPeers),
+                    registerMeasured("idle/floor", idleOnFloor, "peers", kKnownPeers)}) {
+        b->UseManualTime()->Iterations(400);
+    }
     registerMeasured("timer_overhead", timerOverhead, nullptr, {})->UseManualTime();
     setSummaryEpilogue(printLoad);
     return true;

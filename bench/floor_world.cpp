@@ -1,5 +1,6 @@
 #include "floor_world.h"
 
+#include "bench_world.h"
 #include "null_host.h"
 
 #include <chrono>
@@ -20,15 +21,21 @@ constexpr size_t kClientIds = 65536;
 
 }  // namespace
 
-FloorWorld::FloorWorld() : host(nullHostTable()), peers(kMaxPeers), peerSlot(kClientIds, -1) {
+FloorWorld::FloorWorld()
+    : host(benchHostTable()), peers(kMaxPeers), peerSlot(kClientIds, -1), voiceChannels(kClientIds, nullptr) {
     reset();
 }
 
 void FloorWorld::reset() {
     for (int i = 0; i < peerCount; ++i) {
         peerSlot[peers[i].id] = -1;
+        voiceChannels[peers[i].id] = nullptr;
     }
     peerCount = 0;
+    idle = false;
+    ClientId own = 0;
+    host.hostOwnClientId(kConnection, &own);
+    host.hostChannelOfClient(kConnection, own, &homeChannel);
     host.hostPlaybackSystem(kConnection, &audio);
     setUpRadio(shortRadio, kShortRange, false);
     setUpRadio(longRadio, kLongRange, true);
@@ -142,6 +149,115 @@ void FloorWorld::setTalking(bool on) {
     broadcast();
 }
 
+void FloorWorld::talkStatus(ClientId client, bool talks) {
+    if (idle) {
+        return;
+    }
+    ClientId own = 0;
+    host.hostOwnClientId(kConnection, &own);
+    if (client == own) {
+        setTalking(talks);
+        return;
+    }
+    if (talks) {
+        if (peerSlot[client] < 0) {
+            const ClientId list[] = {client, 0};
+            host.hostMuteClients(kConnection, list, nullptr);
+        }
+        return;
+    }
+    // A peer that stops talking is dropped, with what its radios heard of it.
+    peerStopTransmit(shortRadio, client);
+    peerStopTransmit(longRadio, client);
+    dropPeer(client);
+}
+
+void FloorWorld::voiceChannelCreated(ClientId client, FMOD::Channel* channel) {
+    if (idle) {
+        return;
+    }
+    voiceChannels[client] = channel;
+    for (RadioSet* radio : {&shortRadio, &longRadio}) {
+        const int slot = radio->slotOf[client];
+        if (!radio->transmitting && slot >= 0) {
+            attachChannel(radio->receivers[slot], channel);
+            return;
+        }
+    }
+}
+
+void FloorWorld::goIdle() {
+    if (idle) {
+        return;
+    }
+    idle = true;
+    int status = 0;
+    host.hostConnectionStatus(kConnection, &status);
+    ClientId own = 0;
+    if (status >= 2) {
+        for (RadioSet* radio : {&shortRadio, &longRadio}) {
+            if (radio->transmitting) {
+                radio->transmitting = false;
+                host.hostSetSelfInt(kConnection, kInputDeactivated, 1);
+                host.hostFlushSelf(kConnection);
+            }
+        }
+        host.hostOwnClientId(kConnection, &own);
+        command.clear();
+        command.appendInt(own);
+        command.append(":KX::stopTalk{}", 15);
+        host.hostSendCommand(kConnection, kCommandId, command.c_str(), 0, nullptr);
+        if (homeChannel != 0) {
+            host.hostOwnClientId(kConnection, &own);
+            host.hostMoveClient(kConnection, own, homeChannel, "", nullptr);
+        }
+    }
+    releaseRadio(longRadio);
+    releaseRadio(shortRadio);
+    for (int i = 0; i < peerCount; ++i) {
+        peerSlot[peers[i].id] = -1;
+        voiceChannels[peers[i].id] = nullptr;
+    }
+    peerCount = 0;
+    host.hostConnectionStatus(kConnection, &status);
+    if (status < 2) {
+        return;
+    }
+    ClientId* clients = nullptr;
+    if (host.hostListClients(kConnection, &clients) != 0 || clients == nullptr) {
+        return;
+    }
+    host.hostUnmuteClients(kConnection, clients, nullptr);
+    const Vector3 centre{0, 0, 0};
+    for (const ClientId* client = clients; *client != 0; ++client) {
+        host.hostSet3DPosition(kConnection, *client, &centre, nullptr);
+    }
+    host.hostFree(clients);
+}
+
+void FloorWorld::releaseRadio(RadioSet& radio) {
+    for (FMOD::Sound** sound : {&radio.endBeep, &radio.startBeep}) {
+        if (*sound != nullptr) {
+            (*sound)->release();
+            *sound = nullptr;
+        }
+    }
+    if (radio.beepChannel != nullptr) {
+        radio.beepChannel->stop();
+        radio.beepChannel = nullptr;
+    }
+    stopNoise(radio);
+    if (radio.noiseDsp != nullptr) {
+        radio.noiseDsp->release();
+        radio.noiseDsp = nullptr;
+    }
+    for (int i = 0; i < radio.receiverCount; ++i) {
+        releaseEffect(radio.receivers[i]);
+        radio.slotOf[radio.receivers[i].id] = -1;
+    }
+    radio.receiverCount = 0;
+}
+
 void FloorWorld::broadcast() {
     ClientId own = 0;
     host.hostOwnClientId(kConnection, &own);
@@ -245,6 +361,12 @@ void FloorWorld::updatePeer(ClientId id, float x, float y, float z, int level) {
 void FloorWorld::dropPeer(ClientId id) {
     const ClientId list[] = {id, 0};
     host.hostMuteClients(kConnection, list, nullptr);
+    voiceChannels[id] = nullptr;
+    for (RadioSet* radio : {&shortRadio, &longRadio}) {
+        if (radio->slotOf[id] >= 0) {
+            radio->receivers[radio->slotOf[id]].channel = nullptr;
+        }
+    }
     const int slot = peerSlot[id];
     if (slot >= 0) {
         peers[slot] = peers[--peerCount];
@@ -259,6 +381,7 @@ void FloorWorld::setFrequency(RadioSet& radio, int frequency) {
         stopTransmit(radio);
     }
     for (int i = 0; i < radio.receiverCount; ++i) {
+        releaseEffect(radio.receivers[i]);
         radio.slotOf[radio.receivers[i].id] = -1;
     }
     radio.receiverCount = 0;
@@ -307,17 +430,49 @@ float FloorWorld::signalVolume(ClientId id, int peerRange) const {
     return static_cast<float>(1.0 - static_cast<double>(distance) / peerRange);
 }
 
-void FloorWorld::peerStartTransmit(RadioSet& radio, ClientId id, int peerRange) {
-    const float volume = signalVolume(id, peerRange);
+// A new entry for the peer, in place of any it had; a voice the client created gets the effect.
+void FloorWorld::takePeer(RadioSet& radio, ClientId id, float volume) {
     int& slot = radio.slotOf[id];
     if (slot < 0) {
         if (radio.receiverCount == kMaxPeers) {
             return;
         }
         slot = radio.receiverCount++;
+    } else {
+        releaseEffect(radio.receivers[slot]);
     }
     radio.receivers[slot] = Receiver{id, volume};
-    playBeep(radio, radio.receivers[slot], false);
+    if (voiceChannels[id] != nullptr) {
+        attachChannel(radio.receivers[slot], voiceChannels[id]);
+    }
+}
+
+void FloorWorld::attachChannel(Receiver& receiver, FMOD::Channel* channel) {
+    if (receiver.distortion != nullptr && receiver.channel == channel) {
+        return;
+    }
+    receiver.channel = channel;
+    if (receiver.distortion == nullptr) {
+        audio->createDSPByType(FMOD_DSP_TYPE_DISTORTION, &receiver.distortion);
+    }
+    if (receiver.distortion != nullptr && channel != nullptr) {
+        channel->addDSP(receiver.distortion, nullptr);
+    }
+}
+
+void FloorWorld::releaseEffect(Receiver& receiver) {
+    if (receiver.distortion != nullptr) {
+        receiver.distortion->release();
+        receiver.distortion = nullptr;
+    }
+}
+
+void FloorWorld::peerStartTransmit(RadioSet& radio, ClientId id, int peerRange) {
+    takePeer(radio, id, signalVolume(id, peerRange));
+    const int slot = radio.slotOf[id];
+    if (slot >= 0) {
+        playBeep(radio, radio.receivers[slot], false);
+    }
     refreshMix(radio);
 }
 
@@ -327,6 +482,7 @@ void FloorWorld::peerStopTransmit(RadioSet& radio, ClientId id) {
         return;
     }
     playBeep(radio, radio.receivers[slot], true);
+    releaseEffect(radio.receivers[slot]);
     radio.receivers[slot] = radio.receivers[--radio.receiverCount];
     radio.slotOf[radio.receivers[slot].id] = slot;
     radio.slotOf[id] = -1;
@@ -334,12 +490,11 @@ void FloorWorld::peerStopTransmit(RadioSet& radio, ClientId id) {
 }
 
 void FloorWorld::setVoiceVolume(RadioSet& radio, ClientId id, float volume) {
-    int& slot = radio.slotOf[id];
+    const int slot = radio.slotOf[id];
     if (slot >= 0) {
         radio.receivers[slot].volume = volume;
-    } else if (radio.receiverCount < kMaxPeers) {
-        slot = radio.receiverCount++;
-        radio.receivers[slot] = Receiver{id, volume};
+    } else {
+        takePeer(radio, id, volume);
     }
     refreshMix(radio);
 }

@@ -25,6 +25,10 @@ public:
     void applyClipboard(const char* text, size_t size);
     void receiveCommand(const char* text, size_t size);
     void setTalking(bool on);
+    void talkStatus(ClientId client, bool talks);
+    void voiceChannelCreated(ClientId client, FMOD::Channel* channel);
+    // The idle timeout: the local player leaves, and every client's voice is set back.
+    void goIdle();
 
     // The two operations the benchmarks also call on the plugin's player directly.
     void setVoiceLevel(int level) { voiceLevel = level; }
@@ -42,6 +46,8 @@ private:
     struct Receiver {
         ClientId id;
         float volume;
+        FMOD::Channel* channel = nullptr;  // the voice that carries the effect
+        FMOD::DSP* distortion = nullptr;
     };
     struct RadioSet {
         int frequency = 0;
@@ -73,6 +79,10 @@ private:
     void peerStartTransmit(RadioSet& radio, ClientId id, int peerRange);
     void peerStopTransmit(RadioSet& radio, ClientId id);
     void setVoiceVolume(RadioSet& radio, ClientId id, float volume);
+    void takePeer(RadioSet& radio, ClientId id, float volume);
+    void attachChannel(Receiver& receiver, FMOD::Channel* channel);
+    void releaseEffect(Receiver& receiver);
+    void releaseRadio(RadioSet& radio);
     void playBeep(RadioSet& radio, const Receiver& receiver, bool end);
     void refreshMix(RadioSet& radio);
     void stopNoise(RadioSet& radio);
@@ -84,6 +94,9 @@ private:
     std::vector<Peer> peers;  // the first peerCount are in use
     int peerCount = 0;
     std::vector<int> peerSlot;  // client id -> index into peers, -1 when none
+    std::vector<FMOD::Channel*> voiceChannels;  // client id -> the voice the client created
+    ChannelId homeChannel = 0;
+    bool idle = false;
     double frame[3][4] = {};    // world to listener
     float position[3] = {};
     bool talking = false;
