@@ -155,10 +155,15 @@ void ClientAudioThread::block(long long firstSample) {
         }
         noise = std::sqrt(power / noiseBlocks_.size()) * std::sqrt(3.0) / 32767.0;
     }
-    std::map<std::string, double> shares = share(noise, expectedNoise);
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // The plugin may have changed while the block ran: what was expected at its start or
+        // at its end may be what it did.
+        for (const auto& source : expectedNoise_) {
+            expectedNoise[source.first] = std::max(expectedNoise[source.first], source.second);
+        }
+        std::map<std::string, double> shares = share(noise, expectedNoise);
         changed = edited != measure_.edited || noiseChanged;
         measure_.edited = edited;
         measure_.noise = noise;

@@ -288,6 +288,7 @@ void PlayerClient::deliverCommand(const QJsonObject& message) {
     if (connection == kConnection && sender != client_.ownId) {
         observer_->commandReceived(sender, QString::fromUtf8(text));
     }
+    refreshAudioVoices(true);
     if (running_) {
         library_->command(connection, message["commandId"].toString().toStdString(), text.toStdString(), sender);
     }
@@ -511,9 +512,17 @@ void PlayerClient::inspectAudio() {
     }
 }
 
-void PlayerClient::refreshAudioVoices() {
+void PlayerClient::refreshAudioVoices(bool duringEvent) {
     if (!audioThread_) {
         return;
+    }
+    std::map<std::string, double> expected = observer_->expectedHiss();
+    if (duringEvent) {
+        for (const auto& before : expectedHiss_) {
+            expected[before.first] = std::max(expected[before.first], before.second);
+        }
+    } else {
+        expectedHiss_ = expected;
     }
     std::map<ClientId, ClientAudioThread::Voice> voices;
     for (ClientId speaker : voices_) {
@@ -521,7 +530,7 @@ void PlayerClient::refreshAudioVoices() {
         voice.muted = client_.muted(speaker);
         voice.position = client_.placed(speaker) ? client_.position(speaker) : Vector3{0, 0, 0};
     }
-    audioThread_->setVoices(voices, client_.status(kConnection) == kStatusEstablished, observer_->expectedHiss());
+    audioThread_->setVoices(voices, client_.status(kConnection) == kStatusEstablished, expected);
 }
 
 void PlayerClient::note(const QString& kind, const QString& text, double atMs) {

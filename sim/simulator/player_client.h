@@ -72,7 +72,9 @@ private:
     void queueMicrophoneEvaluation();
     void settleEvent();  // after an event: the microphone evaluated if queued, an inspection queued
     void queueInspection();
-    void refreshAudioVoices();  // interface 26: the audio thread's copy of the voices
+    // Interface 26: the audio thread's copy of the voices and of the hiss the radios should make.
+    // During an event the plugin may be on either side of it: the hiss of both counts.
+    void refreshAudioVoices(bool duringEvent = false);
     void note(const QString& kind, const QString& text, double atMs);
     void fatal(const QString& text);
 
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<ListenerObserver> observer_;
     std::unique_ptr<LoadedPlugin> library_;
     std::unique_ptr<ClientAudioThread> audioThread_;
+    std::map<std::string, double> expectedHiss_;  // as last told to the audio thread after an event
     std::string commandId_;
     double epochMs_ = 0;
     bool x11_ = false;
