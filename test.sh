@@ -131,6 +131,8 @@ fi
 if [ "${VALDRA_SKIP_VALGRIND:-0}" != 1 ]; then
   # The default game session, every process under memcheck: no error, nothing definitely lost.
   stage valgrind "1 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh"
+  stage "valgrind api26" "2 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh" \
+    "$root/scenarios/default.json" --api26
 else
   skipped valgrind VALDRA_SKIP_VALGRIND
 fi
