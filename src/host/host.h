@@ -69,7 +69,7 @@ int connectionStatus(const char* sourceFile, int line = __builtin_LINE());
 
 // Nothing thrown inside may reach the voice client or its event loop.
 template <typename Work>
-void guarded(Work work) noexcept {
+void guarded(Work&& work) noexcept {
     try {
         work();
     } catch (...) {
