@@ -3,7 +3,6 @@
 #include "host/host.h"
 #include "messaging/peer_messages.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
