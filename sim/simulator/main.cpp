@@ -77,7 +77,11 @@ int runSession(int argc, char** argv) {
                                   "Draw the network's delays from this seed (a whole number) to repeat a run; "
                                   "default: a new seed every run, shown in the report.",
                                   "number");
-    parser.addOptions({json, x11, quiet, commands, plugin, api26, seed});
+    const QCommandLineOption render("render",
+                                    "After the session, write into this directory what every player heard: "
+                                    "<player>.wav, 48 kHz stereo.",
+                                    "dir");
+    parser.addOptions({json, x11, quiet, commands, plugin, api26, seed, render});
     if (!parser.parse(application.arguments())) {
         complain(parser.errorText());
         return kExitUsage;
@@ -119,6 +123,7 @@ int runSession(int argc, char** argv) {
     options.json = parser.isSet(json);
     options.commands = parser.isSet(commands);
     options.seed = seedValue;
+    options.renderDir = parser.value(render);
     if (!QFileInfo(options.pluginPath).isFile()) {
         complain("no plugin at " + options.pluginPath +
                  " (build the target valdra_radio or valdra_radio26, or give --plugin)");

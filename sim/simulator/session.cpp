@@ -4,6 +4,7 @@
 #include "monotonic_clock.h"
 #include "number_text.h"
 #include "player_process.h"
+#include "session_renderer.h"
 #include "sim_client.h"
 #include "x_display.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace sim {
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kStartupTimeoutMs = 120000;
 constexpr int kFinishTimeoutMs = 60000;
+constexpr int kExitCannotRender = 3;  // as when the session could not run
 constexpr double kStartLeadMs = 200;
 // Players tell what they saw a little after it happened; the timeline waits this long so
 // that it prints in time order.
@@ -687,7 +690,14 @@ void Session::maybeFinished() {
     finishTimer_.stop();
     reportTimer_.stop();
     report_.setSchedulerLateness(scheduler_.lateness());
-    emit finished(report_.finish(scheduler_.now()));
+    int status = report_.finish(scheduler_.now());
+    QString error;
+    if (!options_.renderDir.isEmpty() &&
+        !SessionRenderer(scenario_).render(report_.timeline(), options_.renderDir, &error)) {
+        std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(error));
+        status = kExitCannotRender;
+    }
+    emit finished(status);
 }
 
 void Session::abort(const QString& why) {

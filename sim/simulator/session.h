@@ -40,6 +40,7 @@ public:
         bool json = false;
         bool commands = false;  // every plugin command in the timeline
         uint64_t seed = 0;      // of the network's delays
+        QString renderDir;      // set: the session is rendered there once it is over
     };
 
     Session(const Scenario& scenario, const Options& options);

@@ -34,6 +34,7 @@ public:
     void summary(int player, const QJsonObject& summary);
     void setSchedulerLateness(const LagStats& lateness) { schedulerLateness_ = lateness; }
 
+    const std::vector<QJsonObject>& timeline() const { return timeline_; }  // every line, in arrival order
     bool failed() const { return failedChecks_ > 0 || !problems_.isEmpty(); }
     // Prints the end of the report; answers the exit status.
     int finish(double endedAtMs);
