@@ -8,7 +8,10 @@ packages=(
   libgtest-dev libgmock-dev       # unit and behaviour tests
   libbenchmark-dev                # the benchmark suite
   xvfb xclip xauth                # the real X clipboard, written by a separate process as a game does
-  sox libsox-fmt-base             # checks the beep files with a tool we did not write
+  sox libsox-fmt-base             # checks the beep and rendered sound files with a tool we did not write
+  espeak-ng                       # the simulated players' real words
+  fonts-dejavu-core               # the text on the rendered map and timeline
+  chromium                        # opens the rendered report page, headless, in its test
   zip                             # the plugin package
   clang libclang-rt-14-dev        # libFuzzer targets and sanitizer runtimes
   valgrind                        # memcheck run of the simulator

@@ -1,5 +1,7 @@
 #include "client_audio_thread.h"
 
+#include "monotonic_clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +17,14 @@ constexpr size_t kNoiseBlocksAveraged = 10;
 // A block whose noise power differs from the average by more than this starts a new average.
 constexpr double kNoiseStep = 0.25;
 
+// Below this peak a voice block is a pause: whatever an effect does to it may round away.
+constexpr int kSilencePeak = 64;
+
+bool nearlySilent(const std::vector<short>& samples) {
+    return std::all_of(samples.begin(), samples.end(),
+                       [](short sample) { return sample > -kSilencePeak && sample < kSilencePeak; });
+}
+
 short clamp16(double value) {
     return static_cast<short>(std::lround(std::clamp(value, -32768.0, 32767.0)));
 }
@@ -22,8 +32,13 @@ short clamp16(double value) {
 }  // namespace
 
 ClientAudioThread::ClientAudioThread(valdra26::PlaybackVoiceFn voiceCallback, valdra26::MixedPlaybackFn mixCallback,
-                                     ConnectionId connection, std::function<void()> changed)
-    : voiceCallback_(voiceCallback), mixCallback_(mixCallback), connection_(connection), changed_(std::move(changed)) {}
+                                     ConnectionId connection, std::function<void()> changed,
+                                     const SpeechSignal& speech)
+    : voiceCallback_(voiceCallback),
+      mixCallback_(mixCallback),
+      connection_(connection),
+      changed_(std::move(changed)),
+      speech_(speech) {}
 
 ClientAudioThread::~ClientAudioThread() {
     stop();
@@ -73,21 +88,12 @@ ClientAudioThread::Measure ClientAudioThread::measure() const {
     return measure_;
 }
 
-short ClientAudioThread::speech(ClientId speaker, long long sample) {
-    const double t = static_cast<double>(sample) / kRate;
-    const double pitch = 95.0 + (speaker * 37) % 120;
-    const double syllables = 3.0 + (speaker % 5) * 0.4;
-    const double envelope = 0.3 + 0.7 * (0.5 - 0.5 * std::cos(2 * M_PI * syllables * t + speaker));
-    double value = 0;
-    for (int harmonic = 1; harmonic <= 4; ++harmonic) {
-        value += std::sin(2 * M_PI * pitch * harmonic * t + speaker * harmonic) / harmonic;
-    }
-    return clamp16(kVoicePeak * envelope * value / 2.1);
-}
-
 void ClientAudioThread::run() {
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
+    if (capture_) {
+        AudioCapture::writeHead(capture_, monotonicMs());
+    }
     for (long long sample = 0; !stopping_; sample += kFrames) {
         block(sample);
         next += std::chrono::milliseconds(10);
@@ -107,6 +113,7 @@ void ClientAudioThread::block(long long firstSample) {
         connected = connected_;
         expectedNoise = expectedNoise_;
     }
+    talkStarts(voices, firstSample);
     std::set<ClientId> edited;
     std::vector<int> sum(static_cast<size_t>(kFrames) * kMixChannels, 0);
     std::vector<short> clean(kFrames), voice(kFrames);
@@ -115,12 +122,15 @@ void ClientAudioThread::block(long long firstSample) {
             continue;  // the client plays no muted voice
         }
         for (int i = 0; i < kFrames; ++i) {
-            clean[static_cast<size_t>(i)] = speech(entry.first, firstSample + i);
+            clean[static_cast<size_t>(i)] = speech_.at(entry.first, firstSample - talkStarts_[entry.first] + i);
         }
         voice = clean;
         voiceCallback_(connection_, entry.first, voice.data(), kFrames, 1);
         if (voice != clean) {
             edited.insert(entry.first);
+            capture(entry.first, 1, firstSample, voice);
+        } else if (nearlySilent(clean) && lastEdited_.count(entry.first) != 0) {
+            edited.insert(entry.first);  // a pause between words tells nothing
         }
         // Placed by the position the plugin gave: panned by its side, quieter with distance.
         const Vector3& p = entry.second.position;
@@ -143,6 +153,12 @@ void ClientAudioThread::block(long long firstSample) {
         unsigned int fill = voices.empty() ? 0u : (1u << kMixChannels) - 1;
         mixCallback_(connection_, mix.data(), kFrames, kMixChannels, speakers, &fill);
         noiseChanged = measureNoise(voicesOnly, mix);
+        if (mix != voicesOnly) {
+            std::vector<short> added(mix.size());
+            std::transform(mix.begin(), mix.end(), voicesOnly.begin(), added.begin(),
+                           [](short after, short before) { return clamp16(after - before); });
+            capture(AudioCapture::kMix, kMixChannels, firstSample, added);
+        }
     } else {
         noiseChanged = !noiseBlocks_.empty();
         noiseBlocks_.clear();
@@ -155,6 +171,7 @@ void ClientAudioThread::block(long long firstSample) {
         }
         noise = std::sqrt(power / noiseBlocks_.size()) * std::sqrt(3.0) / 32767.0;
     }
+    lastEdited_ = edited;
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -171,6 +188,23 @@ void ClientAudioThread::block(long long firstSample) {
     }
     if (changed && changed_) {
         changed_();
+    }
+}
+
+// A voice is said from its start whenever it comes back after a pause.
+void ClientAudioThread::talkStarts(const std::map<ClientId, Voice>& voices, long long firstSample) {
+    for (auto it = talkStarts_.begin(); it != talkStarts_.end();) {
+        it = voices.count(it->first) == 0 ? talkStarts_.erase(it) : std::next(it);
+    }
+    for (const auto& entry : voices) {
+        talkStarts_.emplace(entry.first, firstSample);
+    }
+}
+
+void ClientAudioThread::capture(ClientId speaker, int channels, long long firstSample,
+                                const std::vector<short>& samples) {
+    if (capture_) {
+        AudioCapture::writeBlock(capture_, speaker, channels, firstSample, samples);
     }
 }
 

@@ -6,11 +6,18 @@
 //
 // The main thread tells it the voices (setVoices) from the voice client's model; the audio
 // thread works on a copy and calls the plugin with no lock held.
+//
+// It may also keep what the plugin made of the sound (captureTo): every voice the playback
+// callback changed and the noise the mixed-playback callback added, block by block, written to
+// a file as it goes, for the session's rendering afterwards.
 
 #include "api26/plugin_exports.h"
+#include "audio_capture.h"
+#include "speech_signal.h"
 #include "voice_types.h"
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,7 +35,8 @@ public:
         Vector3 position{0, 0, 0};
     };
     struct Measure {
-        std::set<ClientId> edited;  // voices the playback callback changed in the last block
+        // Voices the playback callback changed in the last block, or in the last one with sound.
+        std::set<ClientId> edited;
         double noise = 0;           // the added noise as a level n: uniform within ±n of full scale
         // The noise shared out among the sources it should come from, as told with the voices.
         std::map<std::string, double> shares;
@@ -36,16 +44,18 @@ public:
 
     static constexpr int kRate = 48000;
     static constexpr int kFrames = 480;  // 10 ms
-    static constexpr short kVoicePeak = 6000;
 
     // The plugin's two voice callbacks; changed: called on the audio thread when what it
-    // measures changes.
+    // measures changes. speech: what the speakers say, which must outlive this thread.
     ClientAudioThread(valdra26::PlaybackVoiceFn voiceCallback, valdra26::MixedPlaybackFn mixCallback,
-                      ConnectionId connection, std::function<void()> changed);
+                      ConnectionId connection, std::function<void()> changed, const SpeechSignal& speech);
     ~ClientAudioThread();  // stops the thread
     ClientAudioThread(const ClientAudioThread&) = delete;
     ClientAudioThread& operator=(const ClientAudioThread&) = delete;
 
+    // Before start(): writes the plugin's sound into this file (AudioCapture's format), which
+    // stays the caller's to close after stop().
+    void captureTo(std::FILE* file) { capture_ = file; }
     void start();
     void stop();
     // The voices that play here now (none while not connected), and the noise levels the plugin
@@ -56,12 +66,11 @@ public:
                    const std::map<std::string, double>& expectedNoise);
     Measure measure() const;
 
-    // The speech-like signal of a speaker: a few harmonics under a syllable envelope.
-    static short speech(ClientId speaker, long long sample);
-
 private:
     void run();
     void block(long long firstSample);
+    void talkStarts(const std::map<ClientId, Voice>& voices, long long firstSample);
+    void capture(ClientId speaker, int channels, long long firstSample, const std::vector<short>& samples);
     bool measureNoise(const std::vector<short>& clean, const std::vector<short>& mixed);
     static std::map<std::string, double> share(double noise, const std::map<std::string, double>& expected);
 
@@ -69,6 +78,8 @@ private:
     valdra26::MixedPlaybackFn mixCallback_;
     ConnectionId connection_;
     std::function<void()> changed_;
+    const SpeechSignal& speech_;
+    std::FILE* capture_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
 
@@ -78,8 +89,11 @@ private:
     std::map<std::string, double> expectedNoise_;
     Measure measure_;
 
-    // Audio thread only: the noise averaged over the blocks since its level last changed.
+    // Audio thread only: the noise averaged over the blocks since its level last changed, and
+    // the sample at which each voice now playing began.
     std::vector<double> noiseBlocks_;
+    std::map<ClientId, long long> talkStarts_;
+    std::set<ClientId> lastEdited_;  // a voice in a pause keeps what its last sound told
 };
 
 }  // namespace sim

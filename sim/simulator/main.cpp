@@ -10,13 +10,16 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,8 +53,33 @@ void complain(const QString& text) {
     std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(text));
 }
 
+// The coordinator draws the rendered report's pictures, which needs a GUI application for its
+// fonts, but never a display. It gets none of the command line: Qt's own options (-plugin
+// among them) must not take ours.
+std::vector<char*> offscreenArguments(char* program) {
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    return {program, platform, offscreen, nullptr};
+}
+
+QStringList commandLine(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
 int runSession(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    // A GUI application wants a runtime folder of the user's own; give it a private one rather
+    // than a warning when the session has none.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
+    std::vector<char*> arguments = offscreenArguments(argv[0]);
+    int count = 3;
+    QGuiApplication application(count, arguments.data());
     QCoreApplication::setApplicationName("valdra-sim");
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -78,11 +106,13 @@ int runSession(int argc, char** argv) {
                                   "default: a new seed every run, shown in the report.",
                                   "number");
     const QCommandLineOption render("render",
-                                    "After the session, write into this directory what every player heard: "
-                                    "<player>.wav, 48 kHz stereo.",
+                                    "After the session, write a report into this directory: what every player "
+                                    "heard (<player>.wav, 48 kHz stereo), the map (map.png), the timeline "
+                                    "(timeline.png) and the page that shows them (index.html).",
                                     "dir");
-    parser.addOptions({json, x11, quiet, commands, plugin, api26, seed, render});
-    if (!parser.parse(application.arguments())) {
+    const QCommandLineOption at("at", "The rendered map's moment in ms of scenario time (default: the middle).", "ms");
+    parser.addOptions({json, x11, quiet, commands, plugin, api26, seed, render, at});
+    if (!parser.parse(commandLine(argc, argv))) {
         complain(parser.errorText());
         return kExitUsage;
     }
@@ -98,6 +128,16 @@ int runSession(int argc, char** argv) {
                                                  : QRandomGenerator::system()->bounded(1000000000u);
     if (!seedRead) {
         complain("--seed needs a whole number from 0 on, not \"" + parser.value(seed) + "\"");
+        return kExitUsage;
+    }
+    bool atRead = true;
+    const double atMs = parser.isSet(at) ? parser.value(at).toDouble(&atRead) : -1;
+    if (!atRead || (parser.isSet(at) && !(atMs >= 0))) {
+        complain("--at needs a time in ms from 0 on, not \"" + parser.value(at) + "\"");
+        return kExitUsage;
+    }
+    if (parser.isSet(at) && !parser.isSet(render)) {
+        complain("--at is the rendered map's moment: give --render DIR with it");
         return kExitUsage;
     }
     sim::Scenario scenario;
@@ -124,6 +164,7 @@ int runSession(int argc, char** argv) {
     options.commands = parser.isSet(commands);
     options.seed = seedValue;
     options.renderDir = parser.value(render);
+    options.renderAtMs = atMs;
     if (!QFileInfo(options.pluginPath).isFile()) {
         complain("no plugin at " + options.pluginPath +
                  " (build the target valdra_radio or valdra_radio26, or give --plugin)");

@@ -4,6 +4,7 @@
 #include "monotonic_clock.h"
 #include "plugin_library26.h"
 #include "sim_audio.h"
+#include "speech_bank.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -127,6 +128,8 @@ void PlayerClient::setup(const QJsonObject& message) {
     observer_ = std::make_unique<ListenerObserver>(
         client_, system_, [this](const QString& kind, const QString& text, double atMs) { note(kind, text, atMs); });
     observer_->setNames(names);
+    loadSpeech(message["speech"].toArray());
+    capturePath_ = message["capture"].toString();
     QCoreApplication::instance()->installEventFilter(this);
     // Connected before the plugin connects its own slot, so this one sees a record first.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PlayerClient::onClipboardChanged);
@@ -201,11 +204,39 @@ bool PlayerClient::loadPlugin(const QString& path) {
         // looked at on this thread.
         audioThread_ = std::make_unique<ClientAudioThread>(
             audio->onEditPlaybackVoiceDataEvent, audio->onEditMixedPlaybackVoiceDataEvent, kConnection,
-            [this]() { QMetaObject::invokeMethod(this, "inspectAudio", Qt::QueuedConnection); });
+            [this]() { QMetaObject::invokeMethod(this, "inspectAudio", Qt::QueuedConnection); }, speech_);
         observer_->setAudioThread(audioThread_.get());
+        openCapture();
         audioThread_->start();
     }
     return true;
+}
+
+void PlayerClient::loadSpeech(const QJsonArray& speakers) {
+    for (const QJsonValue& value : speakers) {
+        const QJsonObject speaker = value.toObject();
+        speech_.setPhrase(static_cast<ClientId>(speaker["id"].toInt()),
+                          SpeechBank::load(speaker["file"].toString(), SpeechSignal::kPeak));
+    }
+}
+
+void PlayerClient::openCapture() {
+    if (capturePath_.isEmpty()) {
+        return;
+    }
+    capture_ = std::fopen(QFile::encodeName(capturePath_).constData(), "wb");
+    if (!capture_) {
+        fatal("cannot write " + capturePath_);
+        return;
+    }
+    audioThread_->captureTo(capture_);
+}
+
+void PlayerClient::closeCapture() {
+    if (capture_) {
+        std::fclose(capture_);
+        capture_ = nullptr;
+    }
 }
 
 // Connecting, as the voice client reports it: status 1 to 4, the server's clients known
@@ -403,6 +434,7 @@ void PlayerClient::endSession(bool leaving) {
     const QJsonObject heard = observer_->heardSummary();
     const int memoryEndKb = statusKb("VmHWM:");
     audioThread_.reset();  // the client stops the plugin's audio before it shuts the plugin down
+    closeCapture();
     observer_->setAudioThread(nullptr);
     if (running_) {
         library_->shutdown();

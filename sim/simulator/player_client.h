@@ -10,12 +10,14 @@
 #include "loaded_plugin.h"
 #include "microphone.h"
 #include "sim_client.h"
+#include "speech_signal.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <set>
@@ -52,6 +54,9 @@ private:
     void buildModel(const QJsonObject& message);
     void installHooks();
     bool loadPlugin(const QString& path);
+    void loadSpeech(const QJsonArray& speakers);
+    void openCapture();
+    void closeCapture();
     void connectSteps(const QJsonArray& clients);
     void addClients(const QJsonArray& clients);
 
@@ -94,6 +99,9 @@ private:
     std::unique_ptr<Microphone> microphone_;
     std::unique_ptr<ListenerObserver> observer_;
     std::unique_ptr<LoadedPlugin> library_;
+    SpeechSignal speech_;               // what the others say, as this client hears it
+    QString capturePath_;               // set: the plugin's sound is kept there for the rendering
+    std::FILE* capture_ = nullptr;
     std::unique_ptr<ClientAudioThread> audioThread_;
     std::map<std::string, double> expectedHiss_;  // as last told to the audio thread after an event
     std::string commandId_;

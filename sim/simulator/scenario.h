@@ -97,6 +97,7 @@ struct PlayerSetup {
     MicrophoneMode microphone = MicrophoneMode::VoiceActivation;
     GameUpdate game;     // the state the first record starts from
     bool plugin = true;  // false: a voice client without the plugin, which sends only raw commands
+    QString says{};      // the words the player speaks; empty: its name and call sign
 };
 
 struct Scenario {

@@ -274,7 +274,7 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
         fail(field, "must be an object, not " + describe(value));
     }
     const QJsonObject object = value.toObject();
-    attempt([&] { allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "game"}); });
+    attempt([&] { allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "says", "game"}); });
     if (!object.contains("name")) {
         fail(field + ".name", "missing");
     }
@@ -312,6 +312,9 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
     }
     if (object.contains("plugin")) {
         attempt([&] { player->plugin = readBool(object["plugin"], field + ".plugin"); });
+    }
+    if (object.contains("says")) {
+        attempt([&] { player->says = readString(object["says"], field + ".says"); });
     }
     if (object.contains("game")) {
         attempt([&] {

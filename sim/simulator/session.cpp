@@ -4,7 +4,10 @@
 #include "monotonic_clock.h"
 #include "number_text.h"
 #include "player_process.h"
+#include "rendered_report.h"
 #include "session_renderer.h"
+#include "speech_bank.h"
+#include "story_builder.h"
 #include "sim_client.h"
 #include "x_display.h"
 
@@ -89,7 +92,8 @@ Session::Session(const Scenario& scenario, const Options& options)
       report_(scenario, !options.quiet, options.json),
       checker_(scenario),
       written_(scenario.players.size()),
-      streams_(scenario.players.size()) {
+      streams_(scenario.players.size()),
+      tracks_(scenario.players.size()) {
     startupTimer_.setSingleShot(true);
     finishTimer_.setSingleShot(true);
     connect(&startupTimer_, &QTimer::timeout, this, &Session::onStartupTimeout);
@@ -102,6 +106,7 @@ Session::~Session() = default;
 
 bool Session::start() {
     buildServer();
+    prepareSpeech();
     const QString name = QString("valdra-sim-%1-%2").arg(QCoreApplication::applicationPid()).arg(quintptr(this));
     QLocalServer::removeServer(name);
     if (!local_.listen(name)) {
@@ -146,6 +151,30 @@ bool Session::start() {
     return true;
 }
 
+// Every player's words, rendered once and cached; without espeak-ng each says so and speaks
+// the speech-like signal.
+void Session::prepareSpeech() {
+    std::vector<SpeechVoice> voices;
+    for (size_t i = 0; i < scenario_.players.size(); ++i) {
+        voices.push_back(SpeechBank::voiceFor(scenario_.players[i], static_cast<int>(i)));
+    }
+    QString note;
+    speechFiles_ = SpeechBank::prepare(voices, SpeechBank::defaultCacheDir(), &note);
+    if (!note.isEmpty()) {
+        std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(note));
+    }
+    for (size_t i = 0; i < speechFiles_.size() && i < scenario_.players.size(); ++i) {
+        speech_.setPhrase(scenario_.players[i].id, SpeechBank::load(speechFiles_[i], SpeechSignal::kPeak));
+    }
+}
+
+QString Session::capturePath(const PlayerProcess& player) const {
+    if (options_.renderDir.isEmpty() || !runtimeDir_.isValid()) {
+        return QString();
+    }
+    return runtimeDir_.filePath(QString("capture-%1.bin").arg(player.index()));
+}
+
 void Session::buildServer() {
     for (const ChannelSetup& channel : scenario_.channels) {
         server_.addChannel(channel.path, channel.password);
@@ -176,8 +205,13 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
             {"id", static_cast<qint64>(channel.id)}, {"path", channel.path}, {"password", channel.password}});
     }
     QJsonArray players;
-    for (const PlayerSetup& other : scenario_.players) {
+    QJsonArray speech;
+    for (size_t i = 0; i < scenario_.players.size(); ++i) {
+        const PlayerSetup& other = scenario_.players[i];
         players.append(QJsonObject{{"id", other.id}, {"name", other.name}});
+        if (i < speechFiles_.size()) {
+            speech.append(QJsonObject{{"id", other.id}, {"file", speechFiles_[i]}});
+        }
     }
     static const char* const kModes[] = {"vad", "ptt", "open"};
     return QJsonObject{{"type", "setup"},
@@ -189,6 +223,8 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
                        {"channels", channels},
                        {"clients", serverClients()},
                        {"players", players},
+                       {"speech", speech},
+                       {"capture", capturePath(player)},
                        {"epoch", provisionalEpochMs_},
                        {"x11", options_.x11}};
 }
@@ -413,6 +449,12 @@ void Session::writeRecord(PlayerProcess& player, double dueMs, const QString& ra
     QJsonObject message{{"type", options_.x11 ? "expectRecord" : "record"}, {"text", text}, {"due", dueMs}};
     if (rawText.isEmpty()) {
         noteRecordChanges(player);
+        if (!options_.renderDir.isEmpty()) {
+            const GameState& game = player.game;
+            tracks_[static_cast<size_t>(player.index())].push_back({scenarioMs(dueMs), game.position, game.heading,
+                                                                    game.voiceLevel, game.key, game.shortFrequency,
+                                                                    game.longFrequency});
+        }
         message["short"] = player.game.shortFrequency;
         message["long"] = player.game.longFrequency;
         message["position"] = QJsonArray{player.game.position.x, player.game.position.y, player.game.position.z};
@@ -496,7 +538,8 @@ void Session::judge(int queryId, const QJsonObject& snapshot) {
             }
             view[list] = inWindow;
         }
-        report_.outcome(pending->second.atMs, checker_.judge(check, view, channel));
+        report_.outcome(pending->second.atMs, scenario_.players[static_cast<size_t>(entry.player)].name,
+                        checker_.judge(check, view, channel));
     }
     queries_.erase(pending);
     maybeFinished();
@@ -504,7 +547,7 @@ void Session::judge(int queryId, const QJsonObject& snapshot) {
 
 void Session::judgeAbsent(const TimelineEntry& entry, double atMs, const QString& why) {
     for (const Check& check : entry.checks) {
-        report_.outcome(atMs, checker_.absent(check, why));
+        report_.outcome(atMs, scenario_.players[static_cast<size_t>(entry.player)].name, checker_.absent(check, why));
     }
 }
 
@@ -691,13 +734,34 @@ void Session::maybeFinished() {
     reportTimer_.stop();
     report_.setSchedulerLateness(scheduler_.lateness());
     int status = report_.finish(scheduler_.now());
-    QString error;
-    if (!options_.renderDir.isEmpty() &&
-        !SessionRenderer(scenario_).render(report_.timeline(), options_.renderDir, &error)) {
-        std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(error));
-        status = kExitCannotRender;
+    if (!options_.renderDir.isEmpty()) {
+        status = writeRendered(status);
     }
     emit finished(status);
+}
+
+// After the session, from what it recorded: the players' tracks, the timeline's notes and
+// what the players' plugins made of the sound.
+int Session::writeRendered(int status) {
+    const SessionStory story = StoryBuilder::build(scenario_, report_.timeline(), tracks_);
+    RenderedReport rendered(scenario_, story, speech_);
+    for (const auto& player : players_) {
+        AudioCapture capture;
+        if (capture.read(capturePath(*player))) {
+            const double startMs = capture.startMs() - scheduler_.epochMs();
+            rendered.addCapture(player->index(), std::move(capture), startMs);
+        }
+    }
+    QString error;
+    RenderedReport::Setup setup;
+    setup.dir = options_.renderDir;
+    setup.atMs = options_.renderAtMs;
+    setup.seedText = QString("network seed %1").arg(options_.seed);
+    if (!rendered.write(setup, report_, &error)) {
+        std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(error));
+        return kExitCannotRender;
+    }
+    return status;
 }
 
 void Session::abort(const QString& why) {

@@ -10,6 +10,8 @@
 #include "scenario.h"
 #include "scheduler.h"
 #include "session_report.h"
+#include "session_story.h"
+#include "speech_signal.h"
 #include "voice_server.h"
 
 #include <QJsonObject>
@@ -41,6 +43,7 @@ public:
         bool commands = false;  // every plugin command in the timeline
         uint64_t seed = 0;      // of the network's delays
         QString renderDir;      // set: the session is rendered there once it is over
+        double renderAtMs = -1; // the rendered map's moment; below 0: the middle
     };
 
     Session(const Scenario& scenario, const Options& options);
@@ -74,6 +77,9 @@ private:
     };
 
     void buildServer();
+    void prepareSpeech();
+    QString capturePath(const PlayerProcess& player) const;
+    int writeRendered(int status);
     QJsonObject setupMessage(const PlayerProcess& player) const;
     QString configPath(const PlayerProcess& player) const;
     QJsonArray serverClients() const;
@@ -121,6 +127,9 @@ private:
     std::map<int, PendingQuery> queries_;
     std::vector<std::optional<GameState>> written_;  // the last record written for each player
     std::vector<std::optional<Stream>> streams_;     // each player's current record stream
+    std::vector<std::vector<TrackPoint>> tracks_;    // every record written, for the rendering
+    SpeechSignal speech_;                            // what every player says
+    std::vector<QString> speechFiles_;               // by player; empty: the speech-like signal
     int nextQuery_ = 1;
     long long nextStream_ = 1;
     double provisionalEpochMs_ = 0;

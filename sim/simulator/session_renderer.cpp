@@ -1,11 +1,9 @@
 #include "session_renderer.h"
 
-#include "client_audio_thread.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QRegExp>
 #include <QtEndian>
 
 #include <algorithm>
@@ -19,9 +17,9 @@ const double kCentre = std::cos(M_PI / 4);
 
 // The beeps as the timeline names them, and the plugin's own files behind them.
 const std::pair<const char*, const char*> kBeepFiles[] = {
-    {"beep: the start beep of the long-range radio", ":/simulator/beep_in_long.wav"},
-    {"beep: the end beep of the long-range radio", ":/simulator/rbt_long.wav"},
-    {"beep: the end beep of the short-range radio", ":/simulator/rbt_short.wav"}};
+    {"the start beep of the long-range radio", ":/simulator/beep_in_long.wav"},
+    {"the end beep of the long-range radio", ":/simulator/rbt_long.wav"},
+    {"the end beep of the short-range radio", ":/simulator/rbt_short.wav"}};
 
 // A second-order filter section (the common cookbook forms), run along a buffer.
 struct Biquad {
@@ -110,139 +108,139 @@ long long frameAt(double ms, long long frames) {
 
 }  // namespace
 
-SessionRenderer::SessionRenderer(const Scenario& scenario) : scenario_(scenario) {}
+SessionRenderer::SessionRenderer(const Scenario& scenario, const SessionStory& story, const SpeechSignal& speech)
+    : scenario_(scenario), story_(story), speech_(speech) {}
 
-ClientId SessionRenderer::speakerNamed(const QString& name) const {
-    const int index = scenario_.playerIndex(name);
-    return index < 0 ? 0 : scenario_.players[static_cast<size_t>(index)].id;
+long long SessionRenderer::frames() const {
+    return std::max<long long>(0, std::llround(story_.durationMs * kRate / 1000.0));
 }
 
-void SessionRenderer::readHearing(const QString& text, double atMs, Listening& into,
-                                  std::map<ClientId, Span>& open) const {
-    static const QRegExp placed("^hears (.+) in 3D at \\(([^,]+), ([^,]+), ([^)]+)\\)$");
-    static const QRegExp radio(
-        "^hears (.+) over (?:the short-range radio|the long-range radio|a radio)(?:, signal ([-0-9.e]+))?(, not "
-        "distorted)?$");
-    static const QRegExp silent("^(?:no longer hears (.+)|has (.+) muted while .+ talks)$");
-    QRegExp matcher;
-    Span span;
-    span.startMs = atMs;
-    QString name;
-    if ((matcher = placed).exactMatch(text)) {
-        name = matcher.cap(1);
-        span.x = matcher.cap(2).toDouble();
-        span.y = matcher.cap(3).toDouble();
-        span.z = matcher.cap(4).toDouble();
-    } else if ((matcher = radio).exactMatch(text)) {
-        name = matcher.cap(1);
-        span.radio = true;
-        span.volume = matcher.cap(2).isEmpty() ? 1 : std::clamp(matcher.cap(2).toDouble(), 0.0, 1.0);
-        span.distorted = matcher.cap(3).isEmpty();
-    } else if ((matcher = silent).exactMatch(text)) {
-        name = matcher.cap(1).isEmpty() ? matcher.cap(2) : matcher.cap(1);
-    } else {
-        return;
-    }
-    span.speaker = speakerNamed(name);
-    const auto previous = open.find(span.speaker);
-    if (previous != open.end()) {
-        previous->second.endMs = atMs;
-        into.spans.push_back(previous->second);
-        open.erase(previous);
-    }
-    if (span.speaker != 0 && (matcher.pattern() == placed.pattern() || span.radio)) {
-        open[span.speaker] = span;
-    }
-}
-
-std::map<QString, SessionRenderer::Listening> SessionRenderer::listen(const std::vector<QJsonObject>& timeline) const {
-    std::vector<QJsonObject> ordered = timeline;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const QJsonObject& a, const QJsonObject& b) { return a["t"].toDouble() < b["t"].toDouble(); });
-    static const QRegExp hissLevel("^hiss on (.+) (?:at|now) ([-0-9.e]+)$");
-    static const QRegExp hissStops("^hiss on (.+) stops$");
-    std::map<QString, Listening> listenings;
-    std::map<QString, std::map<ClientId, Span>> open;
-    for (const QJsonObject& note : ordered) {
-        const QString who = note["player"].toString();
-        const QString kind = note["kind"].toString();
-        const QString text = note["text"].toString();
-        const double atMs = note["t"].toDouble();
-        Listening& listening = listenings[who];
-        QRegExp matcher;
-        if (kind == "hear") {
-            readHearing(text, atMs, listening, open[who]);
-        } else if (kind == "hiss" && (matcher = hissLevel).exactMatch(text)) {
-            listening.hiss.push_back({atMs, matcher.cap(1), matcher.cap(2).toDouble()});
-        } else if (kind == "hiss" && (matcher = hissStops).exactMatch(text)) {
-            listening.hiss.push_back({atMs, matcher.cap(1), 0});
-        } else if (kind == "beep") {
-            for (const auto& beep : kBeepFiles) {
-                if (text == beep.first) {
-                    listening.beeps.push_back({atMs, beep.second});
-                }
+void SessionRenderer::setCapture(int listener, const AudioCapture& capture, double startMs) {
+    Kept& kept = kept_[listener];
+    const long long total = frames();
+    const long long offset = std::llround(startMs * kRate / 1000.0);
+    for (const AudioCapture::Block& block : capture.blocks()) {
+        const bool noise = block.speaker == AudioCapture::kMix;
+        std::vector<float>& into = noise ? kept.noise : kept.voices[block.speaker];
+        const int channels = noise ? 2 : 1;
+        into.resize(static_cast<size_t>(total * channels), 0.0f);
+        const long long frameCount = static_cast<long long>(block.samples.size()) / block.channels;
+        for (long long k = 0; k < frameCount; ++k) {
+            const long long frame = offset + block.firstSample + k;
+            if (frame < 0 || frame >= total) {
+                continue;
+            }
+            for (int channel = 0; channel < channels; ++channel) {
+                const int from = std::min(channel, block.channels - 1);
+                into[static_cast<size_t>(frame * channels + channel)] =
+                    block.samples[static_cast<size_t>(k * block.channels + from)] / 32768.0f;
             }
         }
     }
-    for (auto& listener : open) {
-        for (auto& speaker : listener.second) {
-            speaker.second.endMs = scenario_.durationMs;
-            listenings[listener.first].spans.push_back(speaker.second);
-        }
-    }
-    return listenings;
 }
 
-std::vector<float> SessionRenderer::mix(const Listening& listening, long long frames) const {
-    std::vector<float> stereo(static_cast<size_t>(2 * frames), 0.0f);
-    std::vector<float> radioBus(static_cast<size_t>(frames), 0.0f);
-    std::vector<float> clearRadio(static_cast<size_t>(frames), 0.0f);
-    for (const Span& span : listening.spans) {
-        const long long first = frameAt(span.startMs, frames);
-        const long long last = frameAt(span.endMs, frames);
-        // Inverse distance, and equal-power panning by the direction in the listener's frame.
-        const double distance = std::sqrt(span.x * span.x + span.y * span.y + span.z * span.z);
-        const double across = std::hypot(span.x, span.y);
-        const double pan = across > 0 ? span.x / across : 0;
-        const double gain = span.radio ? span.volume : 1 / std::max(1.0, distance);
-        const double left = gain * std::cos((pan + 1) * M_PI / 4);
-        const double right = gain * std::sin((pan + 1) * M_PI / 4);
-        for (long long i = first; i < last; ++i) {
-            const double voice = ClientAudioThread::speech(span.speaker, i) / 32768.0;
-            if (span.radio) {
-                (span.distorted ? radioBus : clearRadio)[static_cast<size_t>(i)] += static_cast<float>(voice * gain);
-            } else {
-                stereo[static_cast<size_t>(2 * i)] += static_cast<float>(voice * left);
-                stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(voice * right);
+// Where the speaker's current saying began: its voice is heard from there on.
+double SessionRenderer::talkStartMs(int speaker, double atMs) const {
+    double start = 0;
+    for (const Talk& talk : story_.talks) {
+        if (talk.speaker == speaker && talk.startMs <= atMs + 100 && talk.startMs >= start) {
+            start = talk.startMs;
+        }
+    }
+    return start;
+}
+
+void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& stereo, std::vector<float>& radioBus,
+                               const Kept* kept) const {
+    const long long total = frames();
+    const long long first = frameAt(band.startMs, total);
+    const long long last = frameAt(band.endMs, total);
+    const ClientId speaker = scenario_.players[static_cast<size_t>(band.speaker)].id;
+    const bool radio = band.how == Hearing::ShortRadio || band.how == Hearing::LongRadio || band.how == Hearing::Radio;
+    if (radio && band.distorted && kept) {
+        const auto own = kept->voices.find(speaker);
+        if (own != kept->voices.end()) {
+            for (long long i = first; i < last; ++i) {
+                const float sample = static_cast<float>(own->second[static_cast<size_t>(i)] * band.signal * kCentre);
+                stereo[static_cast<size_t>(2 * i)] += sample;
+                stereo[static_cast<size_t>(2 * i + 1)] += sample;
             }
+            return;
+        }
+    }
+    const long long origin = frameAt(talkStartMs(band.speaker, band.startMs), total);
+    const Point& p = band.placed;
+    // Inverse distance, and equal-power panning by the direction in the listener's frame.
+    const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    const double across = std::hypot(p.x, p.y);
+    const double pan = across > 0 ? p.x / across : 0;
+    const double gain = radio ? band.signal : 1 / std::max(1.0, distance);
+    const double left = gain * std::cos((pan + 1) * M_PI / 4);
+    const double right = gain * std::sin((pan + 1) * M_PI / 4);
+    for (long long i = first; i < last; ++i) {
+        const double voice = speech_.at(speaker, i - origin) / 32768.0;
+        if (radio && band.distorted) {
+            radioBus[static_cast<size_t>(i)] += static_cast<float>(voice * gain);
+        } else if (radio) {
+            stereo[static_cast<size_t>(2 * i)] += static_cast<float>(voice * gain * kCentre);
+            stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(voice * gain * kCentre);
+        } else {
+            stereo[static_cast<size_t>(2 * i)] += static_cast<float>(voice * left);
+            stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(voice * right);
+        }
+    }
+}
+
+std::vector<float> SessionRenderer::mix(int listener) const {
+    const long long total = frames();
+    std::vector<float> stereo(static_cast<size_t>(2 * total), 0.0f);
+    std::vector<float> radioBus(static_cast<size_t>(total), 0.0f);
+    const auto found = kept_.find(listener);
+    const Kept* kept = found == kept_.end() ? nullptr : &found->second;
+    for (const HearingBand& band : story_.bands) {
+        if (band.listener == listener && band.how != Hearing::Muted && band.speaker >= 0) {
+            addVoice(band, stereo, radioBus, kept);
         }
     }
     radioSound(radioBus);
-    for (long long i = 0; i < frames; ++i) {
-        const float centred =
-            static_cast<float>(kCentre * (radioBus[static_cast<size_t>(i)] + clearRadio[static_cast<size_t>(i)]));
+    for (long long i = 0; i < total; ++i) {
+        const float centred = static_cast<float>(kCentre * radioBus[static_cast<size_t>(i)]);
         stereo[static_cast<size_t>(2 * i)] += centred;
         stereo[static_cast<size_t>(2 * i + 1)] += centred;
     }
-    addHiss(listening.hiss, frames, stereo);
-    for (const BeepAt& beep : listening.beeps) {
-        addBeep(beep, frames, stereo);
+    if (kept && !kept->noise.empty()) {
+        for (size_t i = 0; i < stereo.size(); ++i) {
+            stereo[i] += kept->noise[i];
+        }
+    } else {
+        addHiss(listener, stereo);
+    }
+    for (const StoryMark& mark : story_.marks) {
+        if (mark.player == listener && mark.kind == StoryMark::Kind::Beep) {
+            addBeep(mark, stereo);
+        }
     }
     return stereo;
 }
 
-// White noise, centred, with the peak at the volume the plugin set for each radio's hiss.
-void SessionRenderer::addHiss(const std::vector<HissStep>& steps, long long frames, std::vector<float>& stereo) const {
-    std::map<QString, std::vector<HissStep>> byRadio;
-    for (const HissStep& step : steps) {
-        byRadio[step.radio].push_back(step);
+// Our model of the audio system's noise oscillator: white noise with its peak at the volume
+// the plugin set for each radio's hiss, the same on both channels, as a radio's loudspeaker
+// is one sound (the interface-26 module adds its own hiss that way too).
+void SessionRenderer::addHiss(int listener, std::vector<float>& stereo) const {
+    std::map<QString, std::vector<const HissStep*>> byRadio;
+    for (const HissStep& step : story_.hiss) {
+        if (step.listener == listener) {
+            byRadio[step.radio].push_back(&step);
+        }
     }
+    const long long total = frames();
     quint32 noise = 0x2545F491u;
     for (const auto& radio : byRadio) {
-        for (size_t k = 0; k < radio.second.size(); ++k) {
-            const long long first = frameAt(radio.second[k].atMs, frames);
-            const long long last = k + 1 < radio.second.size() ? frameAt(radio.second[k + 1].atMs, frames) : frames;
-            const double level = radio.second[k].level * kCentre;
+        const std::vector<const HissStep*>& steps = radio.second;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const long long first = frameAt(steps[k]->atMs, total);
+            const long long last = k + 1 < steps.size() ? frameAt(steps[k + 1]->atMs, total) : total;
+            const double level = steps[k]->level;
             for (long long i = first; i < last && level > 0; ++i) {
                 noise = noise * 1664525u + 1013904223u;
                 const float sample = static_cast<float>(level * (noise / 2147483648.0 - 1));
@@ -253,14 +251,21 @@ void SessionRenderer::addHiss(const std::vector<HissStep>& steps, long long fram
     }
 }
 
-void SessionRenderer::addBeep(const BeepAt& beep, long long frames, std::vector<float>& stereo) const {
-    QFile file(beep.file);
-    if (!file.open(QIODevice::ReadOnly)) {
+void SessionRenderer::addBeep(const StoryMark& beep, std::vector<float>& stereo) const {
+    const char* fileName = nullptr;
+    for (const auto& known : kBeepFiles) {
+        if (beep.text == known.first) {
+            fileName = known.second;
+        }
+    }
+    QFile file(fileName ? fileName : "");
+    if (!fileName || !file.open(QIODevice::ReadOnly)) {
         return;
     }
     const std::vector<float> sound = readWave(file.readAll());
-    const long long first = frameAt(beep.atMs, frames);
-    for (size_t k = 0; k < sound.size() && first + static_cast<long long>(k) < frames; ++k) {
+    const long long total = frames();
+    const long long first = frameAt(beep.atMs, total);
+    for (size_t k = 0; k < sound.size() && first + static_cast<long long>(k) < total; ++k) {
         const size_t i = static_cast<size_t>(first) + k;
         stereo[2 * i] += static_cast<float>(sound[k] * kCentre);
         stereo[2 * i + 1] += static_cast<float>(sound[k] * kCentre);
@@ -287,18 +292,27 @@ bool SessionRenderer::writeWave(const QString& path, const std::vector<float>& s
     return out.status() == QDataStream::Ok && file.flush();
 }
 
-bool SessionRenderer::render(const std::vector<QJsonObject>& timeline, const QString& dir, QString* error) const {
+QString SessionRenderer::waveFileName(const QString& player) {
+    QString name = player;
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != ' ' && c != '-' && c != '_' && c != '.') {
+            c = '_';
+        }
+    }
+    if (name.isEmpty() || name.startsWith('.')) {
+        name.prepend('_');
+    }
+    return name + ".wav";
+}
+
+bool SessionRenderer::render(const QString& dir, QString* error) const {
     if (!QDir().mkpath(dir)) {
         *error = "cannot make the directory " + dir;
         return false;
     }
-    const std::map<QString, Listening> listenings = listen(timeline);
-    const long long frames = frameAt(scenario_.durationMs, static_cast<long long>(scenario_.durationMs) * kRate);
-    for (const PlayerSetup& player : scenario_.players) {
-        const auto found = listenings.find(player.name);
-        const std::vector<float> stereo = mix(found == listenings.end() ? Listening() : found->second, frames);
-        const QString path = QDir(dir).filePath(player.name + ".wav");
-        if (!writeWave(path, stereo)) {
+    for (size_t player = 0; player < scenario_.players.size(); ++player) {
+        const QString path = QDir(dir).filePath(waveFileName(scenario_.players[player].name));
+        if (!writeWave(path, mix(static_cast<int>(player)))) {
             *error = "cannot write " + path;
             return false;
         }

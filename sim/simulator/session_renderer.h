@@ -1,11 +1,17 @@
 #pragma once
-// Renders a finished session from its timeline notes: per player, a stereo WAV of the whole
-// session as that player's voice client played it. Runs after the session, never on its
-// event path.
+// Renders a finished session's sound: per player, a stereo WAV of the whole session as that
+// player's voice client played it. Works from the session's story after the session, never on
+// its event path.
+//
+// 3D voices are placed as the plugin placed them and muted ones are silent. Radio voices and
+// the hiss are the plugin's own sound where a player kept it (the interface-26 module makes it
+// itself); otherwise they come from our model of the audio system's effects. The beeps are the
+// plugin's own files, played where it played them.
 
-#include "scenario.h"
+#include "audio_capture.h"
+#include "session_story.h"
+#include "speech_signal.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <map>
@@ -17,47 +23,40 @@ class SessionRenderer {
 public:
     static constexpr int kRate = 48000;
 
-    explicit SessionRenderer(const Scenario& scenario);
+    // Both must outlive the renderer.
+    SessionRenderer(const Scenario& scenario, const SessionStory& story, const SpeechSignal& speech);
 
-    // The notes in any order; writes DIR/<player>.wav for every player. False: *error says why.
-    bool render(const std::vector<QJsonObject>& timeline, const QString& dir, QString* error) const;
+    // The plugin's own sound as the listener's client kept it; sample 0 of the capture at
+    // startMs of the scenario's time.
+    void setCapture(int listener, const AudioCapture& capture, double startMs);
+
+    // The listener's ears, interleaved left and right, as long as the session.
+    std::vector<float> mix(int listener) const;
+    // Writes DIR/<player>.wav for every player. False: *error says why.
+    bool render(const QString& dir, QString* error) const;
+
+    static bool writeWave(const QString& path, const std::vector<float>& stereo);
+    // "<player>.wav", kept inside the folder whatever the scenario names its player: anything
+    // but letters, digits, space, "-", "_" and "." becomes "_", and no name starts with ".".
+    static QString waveFileName(const QString& player);
 
 private:
-    struct Span {
-        ClientId speaker = 0;
-        double startMs = 0;
-        double endMs = 0;
-        bool radio = false;
-        bool distorted = true;
-        double volume = 1;  // of a radio voice: the signal it comes in with
-        double x = 0;
-        double y = 0;
-        double z = 0;
-    };
-    struct HissStep {
-        double atMs;
-        QString radio;
-        double level;
-    };
-    struct BeepAt {
-        double atMs;
-        QString file;
-    };
-    struct Listening {
-        std::vector<Span> spans;
-        std::vector<HissStep> hiss;
-        std::vector<BeepAt> beeps;
+    struct Kept {
+        std::map<ClientId, std::vector<float>> voices;  // mono, by speaker, over the session
+        std::vector<float> noise;                       // stereo
     };
 
-    std::map<QString, Listening> listen(const std::vector<QJsonObject>& timeline) const;
-    void readHearing(const QString& text, double atMs, Listening& into, std::map<ClientId, Span>& open) const;
-    ClientId speakerNamed(const QString& name) const;  // 0: none
-    std::vector<float> mix(const Listening& listening, long long frames) const;
-    void addHiss(const std::vector<HissStep>& steps, long long frames, std::vector<float>& stereo) const;
-    void addBeep(const BeepAt& beep, long long frames, std::vector<float>& stereo) const;
-    static bool writeWave(const QString& path, const std::vector<float>& stereo);
+    long long frames() const;
+    double talkStartMs(int speaker, double atMs) const;
+    void addVoice(const HearingBand& band, std::vector<float>& stereo, std::vector<float>& radioBus,
+                  const Kept* kept) const;
+    void addHiss(int listener, std::vector<float>& stereo) const;
+    void addBeep(const StoryMark& beep, std::vector<float>& stereo) const;
 
     const Scenario& scenario_;
+    const SessionStory& story_;
+    const SpeechSignal& speech_;
+    std::map<int, Kept> kept_;
 };
 
 }  // namespace sim

@@ -73,9 +73,12 @@ void SessionReport::line(double atMs, const QString& who, const QString& kind, c
     }
 }
 
-void SessionReport::outcome(double atMs, const CheckOutcome& outcome) {
-    outcomes_.append(
-        QJsonObject{{"t", atMs}, {"passed", outcome.passed}, {"expected", outcome.expected}, {"found", outcome.found}});
+void SessionReport::outcome(double atMs, const QString& who, const CheckOutcome& outcome) {
+    outcomes_.append(QJsonObject{{"t", atMs},
+                                 {"player", who},
+                                 {"passed", outcome.passed},
+                                 {"expected", outcome.expected},
+                                 {"found", outcome.found}});
     if (outcome.passed) {
         ++passedChecks_;
         if (printTimeline_) {
@@ -185,6 +188,57 @@ QString SessionReport::heardText(const QJsonObject& speaker) const {
            QString(" (talked %1 time%2)").arg(spurts).arg(spurts == 1 ? "" : "s");
 }
 
+QString SessionReport::pluginText() const {
+    return QString("%1 %2, plugin interface %3").arg(pluginName_, pluginVersion_).arg(pluginApi_);
+}
+
+QStringList SessionReport::lagLines() const {
+    QStringList lines;
+    const LagStats scheduled = mergedLag("scheduled");
+    const LagStats relayed = mergedLag("relayed");
+    const bool met = scheduled.maxMs() < kLagTargetMs && relayed.maxMs() < kLagTargetMs;
+    lines << (QString("Lag the simulator added (%1): scheduled events max %2 ms (p99 %3 ms, %4); "
+                  "relayed events beyond the network's delays max %5 ms (p99 %6 ms, %7); below %8 ms: %9")
+              .arg(counted(static_cast<long long>(scenario_.players.size()), "player"))
+              .arg(numberText(scheduled.maxMs(), 2), numberText(scheduled.percentileMs(0.99), 2))
+              .arg(counted(scheduled.count(), "event"))
+              .arg(numberText(relayed.maxMs(), 2), numberText(relayed.percentileMs(0.99), 2))
+              .arg(counted(relayed.count(), "event"))
+              .arg(kLagTargetMs)
+              .arg(met ? "yes" : "NO"));
+    lines << (QString("  of which the coordinator's timer: max %1 ms (p99 %2 ms)")
+              .arg(numberText(schedulerLateness_.maxMs(), 2), numberText(schedulerLateness_.percentileMs(0.99), 2)));
+    return lines;
+}
+
+// One line, or none when too many players have told nothing.
+QStringList SessionReport::memoryLines() const {
+    QStringList memory;
+    int largestGrowthKb = 0;
+    QString largestGrowth;
+    for (const auto& summary : summaries_) {
+        const QJsonObject figures = summary.second["memory"].toObject();
+        const QString name = scenario_.players[static_cast<size_t>(summary.first)].name;
+        memory << QString("%1 %2 -> %3")
+                      .arg(name, megabytes(figures["startKb"].toInt()), megabytes(figures["endKb"].toInt()));
+        const int growth = figures["endKb"].toInt() - figures["startKb"].toInt();
+        if (largestGrowth.isEmpty() || growth > largestGrowthKb) {
+            largestGrowthKb = growth;
+            largestGrowth = name;
+        }
+    }
+    if (summaries_.size() <= static_cast<size_t>(kMemoryListLimit)) {
+        return {"Peak resident size of each player process, at the start -> at the end: " + memory.join(", ")};
+    }
+    if (!largestGrowth.isEmpty()) {
+        return {QString("Peak resident size of the player processes: largest growth %1 (%2 kB); %3")
+                  .arg(largestGrowth)
+                  .arg(largestGrowthKb)
+                  .arg(memory.join(", "))};
+    }
+    return {};
+}
+
 void SessionReport::printText(double endedAtMs) const {
     print("");
     print(QString("Session over at %1 s.").arg(secondsText(endedAtMs)));
@@ -237,41 +291,12 @@ void SessionReport::printText(double endedAtMs) const {
         }
     }
     print("");
-    const LagStats scheduled = mergedLag("scheduled");
-    const LagStats relayed = mergedLag("relayed");
-    const bool met = scheduled.maxMs() < kLagTargetMs && relayed.maxMs() < kLagTargetMs;
-    print(QString("Lag the simulator added (%1): scheduled events max %2 ms (p99 %3 ms, %4); "
-                  "relayed events beyond the network's delays max %5 ms (p99 %6 ms, %7); below %8 ms: %9")
-              .arg(counted(static_cast<long long>(scenario_.players.size()), "player"))
-              .arg(numberText(scheduled.maxMs(), 2), numberText(scheduled.percentileMs(0.99), 2))
-              .arg(counted(scheduled.count(), "event"))
-              .arg(numberText(relayed.maxMs(), 2), numberText(relayed.percentileMs(0.99), 2))
-              .arg(counted(relayed.count(), "event"))
-              .arg(kLagTargetMs)
-              .arg(met ? "yes" : "NO"));
-    print(QString("  of which the coordinator's timer: max %1 ms (p99 %2 ms)")
-              .arg(numberText(schedulerLateness_.maxMs(), 2), numberText(schedulerLateness_.percentileMs(0.99), 2)));
-    QStringList memory;
-    int largestGrowthKb = 0;
-    QString largestGrowth;
-    for (const auto& summary : summaries_) {
-        const QJsonObject figures = summary.second["memory"].toObject();
-        const QString name = scenario_.players[static_cast<size_t>(summary.first)].name;
-        memory << QString("%1 %2 -> %3")
-                      .arg(name, megabytes(figures["startKb"].toInt()), megabytes(figures["endKb"].toInt()));
-        const int growth = figures["endKb"].toInt() - figures["startKb"].toInt();
-        if (largestGrowth.isEmpty() || growth > largestGrowthKb) {
-            largestGrowthKb = growth;
-            largestGrowth = name;
-        }
+    for (const QString& text : lagLines()) {
+        print(text);
     }
-    if (summaries_.size() <= static_cast<size_t>(kMemoryListLimit)) {
-        print("Peak resident size of each player process, at the start -> at the end: " + memory.join(", "));
-    } else if (!largestGrowth.isEmpty()) {
-        print(QString("Peak resident size of the player processes: largest growth %1 (%2 kB); %3")
-                  .arg(largestGrowth)
-                  .arg(largestGrowthKb)
-                  .arg(memory.join(", ")));
+    const QStringList memory = memoryLines();
+    if (memory.size() == 1) {
+        print(memory.first());
     }
     if (!problems_.isEmpty()) {
         print("");

@@ -25,7 +25,7 @@ public:
     void setPlugin(const QString& name, const QString& version, int api, const Network& network);
     // Lines may come in later than their time: they wait until release() lets them out.
     void line(double atMs, const QString& who, const QString& kind, const QString& text);
-    void outcome(double atMs, const CheckOutcome& outcome);
+    void outcome(double atMs, const QString& who, const CheckOutcome& outcome);
     // A fault of the plugin or a player that died; atMs < 0: told with the end of the timeline.
     void problem(const QString& text, double atMs = -1);
     // Prints the waiting lines up to that scenario time, in time order.
@@ -36,6 +36,10 @@ public:
 
     const std::vector<QJsonObject>& timeline() const { return timeline_; }  // every line, in arrival order
     bool failed() const { return failedChecks_ > 0 || !problems_.isEmpty(); }
+    const QJsonArray& outcomes() const { return outcomes_; }  // t, player, passed, expected, found
+    QStringList lagLines() const;
+    QStringList memoryLines() const;
+    QString pluginText() const;  // "Valdra radio 1.4.0, plugin interface 26"
     // Prints the end of the report; answers the exit status.
     int finish(double endedAtMs);
 

@@ -2,6 +2,7 @@
 // server's routing, the records the game writes, the lag figures, the scenario reader and
 // the checks.
 
+#include "audio_capture.h"
 #include "client_audio_thread.h"
 #include "expectation_checker.h"
 #include "game_state.h"
@@ -9,6 +10,7 @@
 #include "microphone.h"
 #include "network.h"
 #include "scenario_loader.h"
+#include "speech_signal.h"
 #include "voice_server.h"
 
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include <string>
@@ -294,7 +297,7 @@ TEST_F(ScenarioFile, ReadsTheNetworkRawCommandsAndClientsWithoutThePlugin) {
       "network": {"voice": [0, 80]},
       "channels": [{"path": "Lobby"}],
       "players": [
-        {"name": "alpha", "id": 2, "channel": "Lobby"},
+        {"name": "alpha", "id": 2, "channel": "Lobby", "says": "bravo two, moving to the ridge"},
         {"name": "mallory", "id": 9, "channel": "Lobby", "plugin": false}
       ],
       "timeline": [
@@ -312,6 +315,8 @@ TEST_F(ScenarioFile, ReadsTheNetworkRawCommandsAndClientsWithoutThePlugin) {
     EXPECT_EQ(scenario.network.move.maxMs, NetworkSetup().move.maxMs);
     EXPECT_TRUE(scenario.players[0].plugin);
     EXPECT_FALSE(scenario.players[1].plugin);
+    EXPECT_EQ(scenario.players[0].says.toStdString(), "bravo two, moving to the ridge");
+    EXPECT_TRUE(scenario.players[1].says.isEmpty());  // speaks its name and call sign
     ASSERT_EQ(scenario.timeline.size(), 3u);
     EXPECT_EQ(scenario.timeline[0].kind, ActionKind::Command);
     EXPECT_EQ(scenario.timeline[0].text.toStdString(), "2:KX::stopTalk{}");
@@ -357,6 +362,8 @@ TEST_F(ScenarioFile, NamesTheFieldOfAMistake) {
          "players[0].name: \"a b\" is no valid name"},
         {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 70000, "channel": "A"}]})",
          "players[0].id: must be from 1 to 65535, not 70000"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A", "says": ["hi"]}]})",
+         "players[0].says: must be a text, not a list"},
         {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
             "timeline": [{"at": 5, "player": "a", "expect": {"hears": "a", "in3d": true}}]})",
          "timeline[0].expect.hears: a player never hears their own voice"},
@@ -588,9 +595,25 @@ void addNoise(uint64_t, short* samples, int frames, int channels, const unsigned
     ++mixesSeen;
 }
 
+// A phrase that tells its own samples apart: sample k is k + 1.
+std::vector<short> countingPhrase(int length) {
+    std::vector<short> phrase(static_cast<size_t>(length));
+    for (int k = 0; k < length; ++k) {
+        phrase[static_cast<size_t>(k)] = static_cast<short>(k + 1);
+    }
+    return phrase;
+}
+
 TEST(ClientAudioThread, MeasuresWhichVoicesThePluginChangedAndTheNoiseItAdded) {
     std::atomic<int> changes{0};
-    ClientAudioThread audio(&editVoice, &addNoise, 1, [&changes] { ++changes; });
+    SpeechSignal speech;
+    speech.setPhrase(5, countingPhrase(30000));  // longer than the test runs
+    QTemporaryDir dir;
+    const QString capturePath = dir.filePath("capture.bin");
+    std::FILE* captureFile = std::fopen(QFile::encodeName(capturePath).constData(), "wb");
+    ASSERT_NE(captureFile, nullptr);
+    ClientAudioThread audio(&editVoice, &addNoise, 1, [&changes] { ++changes; }, speech);
+    audio.captureTo(captureFile);
     std::map<ClientId, ClientAudioThread::Voice> voices;
     voices[5].position = Vector3{0, 0, 0};
     voices[6].position = Vector3{3, 4, 0};
@@ -603,6 +626,7 @@ TEST(ClientAudioThread, MeasuresWhichVoicesThePluginChangedAndTheNoiseItAdded) {
     }
     const ClientAudioThread::Measure measure = audio.measure();
     audio.stop();
+    std::fclose(captureFile);
     EXPECT_GE(mixesSeen.load(), 15);
     EXPECT_GT(changes.load(), 0);
     EXPECT_EQ(measure.edited, (std::set<ClientId>{5}));
@@ -610,19 +634,85 @@ TEST(ClientAudioThread, MeasuresWhichVoicesThePluginChangedAndTheNoiseItAdded) {
     ASSERT_EQ(measure.shares.size(), 2u);
     EXPECT_NEAR(measure.shares.at("short"), kNoise * 0.6, kNoise * 0.02);
     EXPECT_NEAR(measure.shares.at("long"), kNoise * 0.8, kNoise * 0.02);
+
+    // The capture holds what the plugin made of the sound: only the voice it changed, said
+    // from the start of its phrase, and the noise it added to the mix.
+    AudioCapture capture;
+    ASSERT_TRUE(capture.read(capturePath));
+    int voiceBlocks = 0;
+    double noisePower = 0;
+    size_t noiseSamples = 0;
+    for (const AudioCapture::Block& block : capture.blocks()) {
+        if (block.speaker == AudioCapture::kMix) {
+            ASSERT_EQ(block.channels, 2);
+            for (short sample : block.samples) {
+                noisePower += static_cast<double>(sample) * sample;
+            }
+            noiseSamples += block.samples.size();
+            continue;
+        }
+        ASSERT_EQ(block.speaker, 5) << "a voice the plugin left alone was kept";
+        ASSERT_EQ(block.channels, 1);
+        ASSERT_EQ(block.samples.size(), 480u);
+        if (voiceBlocks++ == 0) {
+            EXPECT_EQ(block.samples[0], 0);  // (0 + 1) / 2
+            EXPECT_EQ(block.samples[479], 240);
+        }
+    }
+    EXPECT_GE(voiceBlocks, 15);
+    ASSERT_GT(noiseSamples, 0u);
+    EXPECT_NEAR(std::sqrt(noisePower / noiseSamples) * std::sqrt(3.0) / 32767, kNoise, kNoise * 0.05);
 }
 
-// The speech differs from speaker to speaker and repeats for the same one.
-TEST(ClientAudioThread, GivesEverySpeakerASpeechOfItsOwn) {
+TEST(AudioCapture, ACutOffFileKeepsItsWholeBlocksAndAStrangeOneIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("capture.bin");
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    AudioCapture::writeHead(file, 1234.5);
+    AudioCapture::writeBlock(file, 9, 1, 4800, std::vector<short>(480, 7));
+    AudioCapture::writeBlock(file, AudioCapture::kMix, 2, 5280, std::vector<short>(960, -3));
+    std::fclose(file);
+    QFile cut(path);
+    ASSERT_TRUE(cut.resize(cut.size() - 10));
+    AudioCapture capture;
+    ASSERT_TRUE(capture.read(path));
+    EXPECT_EQ(capture.startMs(), 1234.5);
+    ASSERT_EQ(capture.blocks().size(), 1u);
+    EXPECT_EQ(capture.blocks()[0].speaker, 9);
+    EXPECT_EQ(capture.blocks()[0].firstSample, 4800);
+    EXPECT_EQ(capture.blocks()[0].samples, std::vector<short>(480, 7));
+
+    QFile strange(dir.filePath("strange.bin"));
+    ASSERT_TRUE(strange.open(QIODevice::WriteOnly));
+    strange.write("RIFF....WAVEfmt and more than a head");
+    strange.close();
+    EXPECT_FALSE(capture.read(strange.fileName()));
+    EXPECT_FALSE(capture.read(dir.filePath("missing.bin")));
+}
+
+// A speaker says its phrase, pauses, and says it again; one without a phrase has a
+// speech-like signal of its own.
+TEST(SpeechSignal, RepeatsThePhraseWithAPauseAndGivesTheOthersASignalOfTheirOwn) {
+    SpeechSignal speech;
+    speech.setPhrase(5, countingPhrase(1000));
+    const long long period = 1000 + SpeechSignal::kPauseSamples;
+    const std::pair<long long, short> cases[] = {
+        {0, 1}, {999, 1000}, {1000, 0}, {period - 1, 0}, {period, 1}, {period + 41, 42}, {-1, 0}};
+    for (const auto& row : cases) {
+        EXPECT_EQ(speech.at(5, row.first), row.second) << "sample " << row.first;
+    }
     double difference = 0;
     double power = 0;
     for (long long sample = 0; sample < 4800; ++sample) {
-        EXPECT_EQ(ClientAudioThread::speech(5, sample), ClientAudioThread::speech(5, sample));
-        difference += std::abs(ClientAudioThread::speech(5, sample) - ClientAudioThread::speech(6, sample));
-        power += std::abs(ClientAudioThread::speech(5, sample));
+        EXPECT_EQ(speech.at(6, sample), SpeechSignal::synthetic(6, sample));
+        difference += std::abs(SpeechSignal::synthetic(7, sample) - SpeechSignal::synthetic(6, sample));
+        power += std::abs(SpeechSignal::synthetic(6, sample));
     }
     EXPECT_GT(power / 4800, 500);
     EXPECT_GT(difference / 4800, 500);
+    speech.setPhrase(5, {});
+    EXPECT_FALSE(speech.hasPhrase(5));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// What the session page shows, gathered from the scenario and the finished report. Plain
+// text throughout: the page escapes it.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace sim {
+
+struct PageContent {
+    QString scenarioName;
+    QString description;
+    QString pluginText;  // "Valdra radio 1.4.0, plugin interface 26"
+    QString seedText;    // "network seed 1"
+    QString atText;      // "map at 15.5 s"
+    // Both in the page's folder.
+    QString mapFile = "map.png";
+    QString timelineFile = "timeline.png";
+
+    struct Listener {
+        QString name;
+        QString wavFile;  // relative to the page's folder: too large to carry inside it
+    };
+    std::vector<Listener> listeners;
+
+    struct Expectation {
+        double atMs = 0;
+        QString player;
+        QString expected;
+        QString found;
+        bool met = false;
+    };
+    std::vector<Expectation> expectations;
+
+    QStringList lagLines;     // each a sentence
+    QStringList memoryLines;  // "alpha 12.3 MB -> 12.5 MB"
+    bool passed = false;
+};
+
+}  // namespace sim

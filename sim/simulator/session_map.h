@@ -1,0 +1,62 @@
+#pragma once
+// The session seen from above at one moment: every player's whole path, where each stood then
+// and which way it faced, how far its voice carried, and who heard whom over the radio.
+
+#include "session_story.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+class QPainter;
+
+namespace sim {
+
+// The smallest 1, 2 or 5 times a power of ten that is not below this; the pictures' scales
+// step by it. 1 for anything not above zero.
+double roundStep(double atLeast);
+
+class SessionMap {
+public:
+    SessionMap(const SessionStory& story, double atMs);
+
+    QImage draw(QSize size = {1200, 900}) const;
+
+    // Where a world point lands on a picture of this size: north up, the same scale both ways.
+    QPointF toPixel(const Point& world, QSize size) const;
+
+    // A radio voice's line: red for a weak signal through to green for a full one.
+    static QColor signalColour(double signal);
+    static QColor playerColour(int player);
+
+private:
+    struct Transmitter {
+        int player;
+        const TrackPoint* state;
+        double reach;
+    };
+
+    QRectF fittedView() const;
+    std::vector<Transmitter> transmitters() const;
+    QRectF mapArea(QSize size) const;
+    double pixelsPerUnit(QSize size) const;
+
+    void drawGrid(QPainter& painter, QSize size) const;
+    void drawReaches(QPainter& painter, QSize size) const;
+    void drawEarshots(QPainter& painter, QSize size) const;
+    void drawPaths(QPainter& painter, QSize size) const;
+    void drawRadioLines(QPainter& painter, QSize size) const;
+    void drawPlayers(QPainter& painter, QSize size) const;
+    void drawScaleBar(QPainter& painter, QSize size) const;
+    void drawReachNotes(QPainter& painter, QSize size) const;
+    void drawTitle(QPainter& painter, QSize size) const;
+    void drawLegend(QPainter& painter, QSize size) const;
+
+    const SessionStory& story_;
+    double atMs_;
+    QRectF view_;  // the world's x, y span the picture fits, y growing north
+};
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+# Renders a session (valdra-sim --render) and opens its page in headless Chromium
+# (tools/check_page.sh): every picture and sound on it loads and nothing logs an error; the
+# page names the scenario, every player's file and the map's moment.
+#   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DCHECK_PAGE=... -DAT=<ms> -DCAPTION=... -P check_report_page.cmake
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${SIM} --quiet --seed 1 --render ${WORK}/report --at ${AT} ${SCENARIO}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the session failed (${status}):\n${out}")
+endif()
+execute_process(COMMAND ${CHECK_PAGE} ${WORK}/report/index.html ${WORK}/screenshot.png RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the page fails in Chromium (${status}):\n${out}")
+endif()
+file(READ ${WORK}/report/index.html page)
+file(READ ${SCENARIO} scenario)
+string(JSON name GET "${scenario}" name)
+string(JSON players LENGTH "${scenario}" players)
+math(EXPR last "${players} - 1")
+set(wanted "${name}" "${CAPTION}")
+foreach(i RANGE ${last})
+  string(JSON player GET "${scenario}" players ${i} name)
+  list(APPEND wanted "src=\"${player}.wav\"")
+  if(NOT EXISTS ${WORK}/report/${player}.wav)
+    message(FATAL_ERROR "no ${player}.wav beside the page")
+  endif()
+endforeach()
+foreach(text IN LISTS wanted)
+  string(FIND "${page}" "${text}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the page does not hold '${text}'")
+  endif()
+endforeach()
+file(SIZE ${WORK}/screenshot.png size)
+if(size LESS 20000)
+  message(FATAL_ERROR "the screenshot is only ${size} bytes")
+endif()

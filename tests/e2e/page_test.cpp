@@ -1,0 +1,280 @@
+// The session page: every text escaped, nothing fetched from elsewhere, the pictures inside it,
+// and in a real headless Chromium every picture and sound loads and nothing goes wrong; a page
+// missing a file or with a failing script is caught by tools/check_page.sh, named.
+
+#include "page_content.h"
+#include "session_page.h"
+
+#include <QColor>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sim {
+namespace {
+
+const QString kHostileName = "<script>alert(1)</script> &\"'";
+// Unescaped, this would add a picture that fails to load and an error on the console.
+const QString kHostileDescription = "<img src=nowhere.png onerror=console.error('injected')> & more";
+const QString kHostileListener = "<b>bravo</b> &amp; 'co'";
+const QString kHostileWav = "it's \"b\" & #1?.wav";
+const QColor kMapColour(200, 40, 160);
+const QColor kTimelineColour(30, 150, 90);
+
+// 16-bit stereo PCM at 48 kHz: a 440 Hz tone on both sides.
+void writeTone(const QString& path, double seconds) {
+    constexpr int kRate = 48000;
+    const int frames = static_cast<int>(seconds * kRate);
+    const quint32 dataBytes = static_cast<quint32>(frames) * 4;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(2) << quint32(kRate) << quint32(kRate * 4) << quint16(4) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto sample = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * frame / kRate));
+        out << sample << sample;
+    }
+}
+
+void writePicture(const QString& path, const QColor& colour) {
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+}
+
+PageContent sampleContent() {
+    PageContent content;
+    content.scenarioName = kHostileName;
+    content.description = kHostileDescription;
+    content.pluginText = "Valdra radio 1.4.0, plugin interface 26";
+    content.seedText = "network seed 1";
+    content.atText = "map at 15.5 s";
+    content.listeners = {{"alpha", "alpha.wav"}, {kHostileListener, kHostileWav}};
+    content.expectations = {
+        {1500, "alpha", "alpha hears bravo in 3D", "alpha hears bravo in 3D at (0, 2, 0)", true},
+        {2500, "\"&'", "bravo does not hear alpha", "bravo hears alpha over the short-range radio", false},
+        {4000, "alpha", "alpha's microphone is closed", "alpha's microphone is closed", true},
+    };
+    content.lagLines = QStringList{"Scheduled events max 0.8 ms (p99 0.5 ms, 120 events)."};
+    content.memoryLines = QStringList{"alpha 12.3 MB -> 12.5 MB", "bravo 12.1 MB -> 12.2 MB"};
+    return content;
+}
+
+struct CheckResult {
+    int exitCode = -1;
+    QString errors;
+};
+
+class SessionPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        writePicture(path("map.png"), kMapColour);
+        writePicture(path("timeline.png"), kTimelineColour);
+        writeTone(path("alpha.wav"), 0.5);
+        writeTone(path(kHostileWav), 0.5);
+    }
+
+    QString path(const QString& file) const { return QDir(dir_.path()).filePath(file); }
+
+    QString writePage(const PageContent& content = sampleContent()) {
+        QString error;
+        EXPECT_TRUE(SessionPage::write(content, dir_.path(), &error)) << error.toStdString();
+        return path("index.html");
+    }
+
+    static CheckResult checkPage(const QStringList& arguments,
+                                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        QProcess check;
+        check.setProcessEnvironment(environment);
+        check.start(CHECK_PAGE, arguments);
+        EXPECT_TRUE(check.waitForFinished(180000)) << "check_page.sh did not finish";
+        return {check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -1,
+                QString::fromUtf8(check.readAllStandardError())};
+    }
+
+    QTemporaryDir dir_;
+};
+
+bool hasColour(const QImage& image, const QColor& colour) {
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (near(pixel.red(), colour.red()) && near(pixel.green(), colour.green()) &&
+                near(pixel.blue(), colour.blue())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(SessionPageTest, LoadsEveryPictureAndSoundInChromium) {
+    const QString page = writePage();
+    const QString screenshot = path("page.png");
+    const CheckResult result = checkPage({page, screenshot});
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(result.errors, QString());
+    const QImage shot(screenshot);
+    ASSERT_FALSE(shot.isNull()) << "no PNG at " << screenshot.toStdString();
+    EXPECT_EQ(shot.size(), QSize(1280, 2400));
+    // The embedded pictures were drawn, not only counted as loaded.
+    EXPECT_TRUE(hasColour(shot, kMapColour));
+    EXPECT_TRUE(hasColour(shot, kTimelineColour));
+}
+
+TEST_F(SessionPageTest, MissingFilesFailTheCheckByName) {
+    ASSERT_TRUE(QFile::remove(path("alpha.wav")));
+    ASSERT_TRUE(QFile::remove(path("timeline.png")));
+    const QString page = writePage();
+    const CheckResult result = checkPage({page});
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    const QStringList lines = result.errors.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 2) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains("alpha.wav did not load")) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains("timeline.png did not load")) << result.errors.toStdString();
+}
+
+TEST_F(SessionPageTest, ScriptFaultsFailTheCheck) {
+    struct Case {
+        const char* script;
+        bool keepPolicy;  // false: the page's security policy taken out, so that the script runs
+        const char* told;
+    };
+    const Case cases[] = {
+        {"console.error('page fault')", false, "console: \"page fault\""},
+        {"throw new Error('thrown fault')", false, "console: \"Uncaught Error: thrown fault\""},
+        {"alert('injected')", true, "console: \"Executing inline script violates"},
+    };
+    const QRegularExpression policy("<meta http-equiv=\"Content-Security-Policy\"[^>]*>");
+    for (const Case& row : cases) {
+        QString html = SessionPage::html(sampleContent(), dir_.path());
+        ASSERT_EQ(html.count(policy), 1);
+        if (!row.keepPolicy) {
+            html.remove(policy);
+        }
+        html.replace("</body>", QString("<script>%1</script>\n</body>").arg(row.script));
+        QFile file(path("faulty.html"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(html.toUtf8());
+        file.close();
+        const CheckResult result = checkPage({file.fileName()});
+        EXPECT_EQ(result.exitCode, 1) << row.script;
+        EXPECT_TRUE(result.errors.contains(row.told)) << row.script << ": " << result.errors.toStdString();
+        EXPECT_EQ(result.errors.count('\n'), 1) << result.errors.toStdString();
+    }
+}
+
+TEST_F(SessionPageTest, CheckFailsCleanlyWithoutChromium) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CHROMIUM", path("no-such-chromium"));
+    const CheckResult result = checkPage({writePage()}, environment);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errors.count('\n'), 1) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains("no-such-chromium")) << result.errors.toStdString();
+}
+
+TEST_F(SessionPageTest, EscapesEveryText) {
+    const QString html = SessionPage::html(sampleContent(), dir_.path());
+    for (const QString& text : {kHostileName, kHostileDescription, kHostileListener, kHostileWav, QString("\"&'")}) {
+        EXPECT_TRUE(html.contains(text.toHtmlEscaped())) << text.toStdString();
+    }
+    EXPECT_TRUE(html.contains("<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp;&quot;'"));
+    EXPECT_TRUE(html.contains("<h1>&lt;script&gt;alert(1)&lt;/script&gt; &amp;&quot;'</h1>"));
+    EXPECT_FALSE(html.contains("alert(1)</script>"));
+    EXPECT_FALSE(html.contains("<b>bravo"));
+    EXPECT_FALSE(html.contains("<img src=nowhere"));
+    EXPECT_EQ(html.count("<script"), 1);  // the load check alone
+    EXPECT_EQ(html.count("<img "), 2);
+    // The file's name as a URL: nothing in it ends the attribute or starts a fragment or query.
+    EXPECT_TRUE(html.contains("src=\"it%27s%20%22b%22%20%26%20%231%3F.wav\""));
+}
+
+TEST_F(SessionPageTest, CarriesThePicturesAndFetchesNothing) {
+    const QString html = SessionPage::html(sampleContent(), dir_.path());
+    EXPECT_FALSE(html.contains("http://", Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains("https://", Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains("<link", Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains("@import", Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        html.contains("content=\"default-src 'none'; img-src data: 'self'; media-src 'self'; style-src 'sha256-"));
+    const QRegularExpression picture(
+        "<img src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\"[^>]* data-file=\"([^\"]+)\"");
+    int pictures = 0;
+    for (auto match = picture.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        QFile file(path(found.captured(2)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << found.captured(2).toStdString();
+        EXPECT_EQ(QByteArray::fromBase64(found.captured(1).toLatin1()), file.readAll())
+            << found.captured(2).toStdString();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 2);
+    EXPECT_TRUE(html.contains("<audio controls preload=\"metadata\" src=\"alpha.wav\""));
+    EXPECT_EQ(html.count("<audio "), 2);
+}
+
+TEST_F(SessionPageTest, MissingPictureStaysALinkToItsFile) {
+    ASSERT_TRUE(QFile::remove(path("map.png")));
+    const QString html = SessionPage::html(sampleContent(), dir_.path());
+    EXPECT_TRUE(html.contains("<img src=\"map.png\""));
+    EXPECT_EQ(html.count("src=\"data:image/png;base64,"), 1);
+}
+
+TEST_F(SessionPageTest, MarksEveryExpectationAndCountsThem) {
+    PageContent content = sampleContent();
+    const QString failing = SessionPage::html(content, dir_.path());
+    EXPECT_TRUE(failing.contains("Expectations: 2 met, 1 failed"));
+    EXPECT_EQ(failing.count("<tr class=\"met\">"), 2);
+    EXPECT_EQ(failing.count("<tr class=\"failed\">"), 1);
+    EXPECT_EQ(failing.count("<td class=\"mark\">met</td>"), 2);
+    EXPECT_EQ(failing.count("<td class=\"mark\">FAILED</td>"), 1);
+    EXPECT_TRUE(
+        failing.contains("<td>2.500 s</td><td>&quot;&amp;'</td><td>bravo does not hear alpha</td>"
+                         "<td>bravo hears alpha over the short-range radio</td>"));
+    EXPECT_TRUE(failing.contains("<p class=\"verdict failed\">Result: FAILED</p>"));
+    EXPECT_FALSE(failing.contains("Result: passed"));
+
+    content.passed = true;
+    content.expectations.erase(content.expectations.begin() + 1);
+    const QString passing = SessionPage::html(content, dir_.path());
+    EXPECT_TRUE(passing.contains("Expectations: 2 met, 0 failed"));
+    EXPECT_EQ(passing.count("FAILED"), 0);
+    EXPECT_TRUE(passing.contains("<p class=\"verdict passed\">Result: passed</p>"));
+}
+
+TEST_F(SessionPageTest, ShowsTheFactsAndFigures) {
+    const QString html = SessionPage::html(sampleContent(), dir_.path());
+    for (const char* text :
+         {"<li>Valdra radio 1.4.0, plugin interface 26</li>", "<li>network seed 1</li>",
+          "<figcaption>map at 15.5 s</figcaption>", "<li>Scheduled events max 0.8 ms (p99 0.5 ms, 120 events).</li>",
+          "<li>alpha 12.3 MB -&gt; 12.5 MB</li>", "<figcaption>alpha</figcaption>"}) {
+        EXPECT_TRUE(html.contains(text)) << text;
+    }
+}
+
+TEST_F(SessionPageTest, WriteTellsWhyItCannot) {
+    QString error;
+    const QString missing = path("no/such/folder");
+    EXPECT_FALSE(SessionPage::write(sampleContent(), missing, &error));
+    EXPECT_TRUE(error.contains(missing + "/index.html")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(missing + "/index.html"));
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,447 @@
+// The session's two pictures, read back pixel by pixel: the map at one moment (radio lines in
+// the colour of their signal and only to those who hear, headings the right way, the world
+// fitted to the frame) and the timeline (each band exactly over its time in its lane, radio
+// shaded by signal, mutes, marks at their time), and both drawing whatever story they get.
+// With PICTURES_OUT set to a folder, the fixture's pictures are kept there to look at.
+
+#include "session_map.h"
+#include "session_story.h"
+#include "session_timeline.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const QColor& colour, std::ostream* out) {
+    *out << colour.name().toStdString();
+}
+
+namespace sim {
+namespace {
+
+TrackPoint at(double ms, double x, double y, int heading = 0, int voiceLevel = 0, int key = 0) {
+    TrackPoint point;
+    point.atMs = ms;
+    point.position = {x, y, 0};
+    point.heading = heading;
+    point.voiceLevel = voiceLevel;
+    point.key = key;
+    return point;
+}
+
+HearingBand band(int listener, int speaker, double startMs, double endMs, Hearing how, double signal = 1) {
+    HearingBand made;
+    made.listener = listener;
+    made.speaker = speaker;
+    made.startMs = startMs;
+    made.endMs = endMs;
+    made.how = how;
+    made.signal = signal;
+    return made;
+}
+
+// alpha walks to the middle and keys the short-range radio; bravo hears it strongly, carol
+// weakly, delta only in 3D (and over the radio before and after the moment the map shows).
+SessionStory radioStory() {
+    SessionStory story;
+    story.durationMs = 10000;
+    story.players = {{"alpha", {at(0, -40, 40, 135, 1), at(1000, 0, 0, 0, 1, 1), at(6000, 0, 0, 0, 1, 0)}},
+                     {"bravo", {at(0, 0, 120, 180)}},
+                     {"carol", {at(0, -90, -60, 45)}},
+                     {"delta", {at(0, 80, -100, 300)}}};
+    story.bands = {band(1, 0, 1000, 6000, Hearing::ShortRadio, 0.9), band(2, 0, 1000, 6000, Hearing::ShortRadio, 0.15),
+                   band(3, 0, 0, 2000, Hearing::ShortRadio, 0.5), band(3, 0, 2500, 3000, Hearing::ShortRadio, 0.5),
+                   band(3, 0, 1000, 6000, Hearing::Heard3d)};
+    story.talks = {{0, 1000, 6000}};
+    return story;
+}
+
+const double kMapMs = 2000;
+
+// bravo hears alpha in 3D, then weakly and strongly over the short-range radio, and has carol
+// muted; carol hears alpha over the long-range radio. A beep for bravo, a move for carol.
+SessionStory timelineStory() {
+    SessionStory story;
+    story.durationMs = 10000;
+    story.players = {{"alpha", {at(0, 0, 0)}}, {"bravo", {at(0, 10, 0)}}, {"carol", {at(0, 0, 10)}}};
+    story.bands = {band(1, 0, 1000, 3000, Hearing::Heard3d), band(1, 0, 4000, 5000, Hearing::ShortRadio, 0.2),
+                   band(1, 0, 6000, 7000, Hearing::ShortRadio, 0.95), band(1, 2, 2000, 4000, Hearing::Muted),
+                   band(2, 0, 4000, 5000, Hearing::LongRadio, 0.5)};
+    story.talks = {{0, 1000, 7000}, {2, 2000, 4000}};
+    story.marks = {{1, 5000, StoryMark::Kind::Beep, "beep: the end beep of the short-range radio"},
+                   {2, 8000, StoryMark::Kind::Move, "moves from Lobby to PvP"}};
+    return story;
+}
+
+void keep(const QImage& image, const QString& name) {
+    const QString folder = qEnvironmentVariable("PICTURES_OUT");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath(name));
+    }
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Whether the colour is at that point or a pixel beside it: lines are antialiased.
+bool nearby(const QImage& image, QPointF point, QColor colour, int tolerance = 12) {
+    const int x0 = static_cast<int>(std::floor(point.x()));
+    const int y0 = static_cast<int>(std::floor(point.y()));
+    for (int y = y0 - 1; y <= y0 + 1; ++y) {
+        for (int x = x0 - 1; x <= x0 + 1; ++x) {
+            if (image.valid(x, y) && near(image.pixelColor(x, y), colour, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct RadioLineCase {
+    int listener;
+    double signal;
+    bool redder;  // weak signals red, strong green
+};
+
+TEST(SessionMap, LinesRunFromTheTransmitterToThoseWhoHearItInTheColourOfTheirSignal) {
+    const SessionStory story = radioStory();
+    const SessionMap map(story, kMapMs);
+    const QSize size(1200, 900);
+    const QImage image = map.draw(size);
+    keep(image, "map.png");
+    ASSERT_EQ(image.size(), size);
+    const QPointF alpha = map.toPixel(story.players[0].points[1].position, size);
+
+    for (const RadioLineCase& line : {RadioLineCase{1, 0.9, false}, RadioLineCase{2, 0.15, true}}) {
+        SCOPED_TRACE(story.players[line.listener].name.toStdString());
+        const QColor colour = SessionMap::signalColour(line.signal);
+        EXPECT_EQ(colour.red() > colour.green(), line.redder);
+        const QPointF listener = map.toPixel(story.players[line.listener].points[0].position, size);
+        EXPECT_TRUE(nearby(image, (alpha + listener) / 2, colour, 4));
+        EXPECT_TRUE(nearby(image, alpha + (listener - alpha) * 0.3, colour, 4));
+    }
+
+    // delta hears alpha only in 3D at that moment: no line of any signal towards it.
+    const QPointF delta = map.toPixel(story.players[3].points[0].position, size);
+    for (double along : {0.3, 0.5, 0.7}) {
+        const QPointF point = alpha + (delta - alpha) * along;
+        for (double signal = 0; signal <= 1; signal += 0.05) {
+            EXPECT_FALSE(nearby(image, point, SessionMap::signalColour(signal), 20)) << along << " " << signal;
+        }
+    }
+}
+
+struct HeadingCase {
+    int heading;
+    QPointF onPicture;  // the way it faces on the map
+};
+
+TEST(SessionMap, TheHeadingArrowPointsTheWayThePlayerFaces) {
+    const HeadingCase cases[] = {{0, {0, -1}}, {90, {1, 0}}, {180, {0, 1}}, {270, {-1, 0}}, {450, {1, 0}}};
+    for (const HeadingCase& test : cases) {
+        SCOPED_TRACE(test.heading);
+        SessionStory story;
+        story.durationMs = 1000;
+        story.players = {{"a", {at(0, 5, -3, test.heading)}}};
+        const SessionMap map(story, 500);
+        const QSize size(800, 600);
+        const QImage image = map.draw(size);
+        const QPointF centre = map.toPixel({5, -3, 0}, size);
+        const QColor arrow = SessionMap::playerColour(0).darker(170);
+        const QPointF across(test.onPicture.y(), -test.onPicture.x());
+        EXPECT_TRUE(nearby(image, centre + test.onPicture * 14, arrow));
+        EXPECT_FALSE(nearby(image, centre - test.onPicture * 14, arrow, 30));
+        EXPECT_FALSE(nearby(image, centre + across * 14, arrow, 30));
+        EXPECT_FALSE(nearby(image, centre - across * 14, arrow, 30));
+    }
+}
+
+struct FitCase {
+    const char* name;
+    double spread;  // the players stand this far apart
+    int voiceLevel;
+};
+
+TEST(SessionMap, TheFrameFitsThePathsAndEarshotsWithNorthUp) {
+    const FitCase cases[] = {{"a tiny room", 3, 0}, {"a skirmish", 60, 1}, {"a battlefield", 9000, 2}};
+    const QSize size(1200, 900);
+    for (const FitCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        SessionStory story;
+        story.durationMs = 5000;
+        story.players = {{"west", {at(0, -test.spread, 0, 0, test.voiceLevel, 2)}},
+                         {"north", {at(0, 0, test.spread / 2, 0, test.voiceLevel), at(4000, 0, test.spread)}}};
+        const SessionMap map(story, 1000);
+        keep(map.draw(size), QString("fit %1.png").arg(test.name));
+        const double earshot = SessionStory::earshot(test.voiceLevel);
+        const QPointF west = map.toPixel({-test.spread - earshot, 0, 0}, size);
+        const QPointF north = map.toPixel({0, test.spread, 0}, size);
+        const QPointF northStart = map.toPixel({0, test.spread / 2, 0}, size);
+        for (QPointF point : {west, north}) {
+            EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(point)) << point.x() << ", " << point.y();
+        }
+        EXPECT_LT(north.y(), northStart.y());
+        const QPointF origin = map.toPixel({0, 0, 0}, size);
+        const QPointF east = map.toPixel({1, 0, 0}, size);
+        const QPointF up = map.toPixel({0, 1, 0}, size);
+        EXPECT_NEAR(east.x() - origin.x(), origin.y() - up.y(), 1e-9);
+        // Filled, not a dot in the middle: the world's extent takes most of one side.
+        const double perUnit = east.x() - origin.x();
+        const double wide = test.spread + 2 * earshot;
+        const double high =
+            std::max({earshot, test.spread / 2 + earshot, test.spread}) - std::min(-earshot, test.spread / 2 - earshot);
+        EXPECT_TRUE(wide * perUnit > size.width() * 0.6 || high * perUnit > size.height() * 0.6) << perUnit;
+    }
+}
+
+QColor middleOf(const QImage& image, double x, const QRect& lane) {
+    return image.pixelColor(static_cast<int>(x), lane.center().y());
+}
+
+struct BandCase {
+    const char* name;
+    int listener;
+    int speaker;
+    double startMs;
+    double endMs;
+    QColor colour;
+};
+
+TEST(SessionTimeline, EachBandCoversExactlyItsTimeInItsLane) {
+    const SessionStory story = timelineStory();
+    const SessionTimeline timeline(story);
+    const QImage image = timeline.draw();
+    keep(image, "timeline.png");
+    ASSERT_EQ(image.height(), timeline.height());
+
+    const BandCase cases[] = {
+        {"bravo hears alpha in 3D", 1, 0, 1000, 3000, SessionTimeline::hearingColour(Hearing::Heard3d)},
+        {"bravo has carol muted", 1, 2, 2000, 4000, SessionTimeline::hearingColour(Hearing::Muted)},
+        {"carol hears alpha over the long-range radio", 2, 0, 4000, 5000,
+         SessionTimeline::hearingColour(Hearing::LongRadio, 0.5)}};
+    for (const BandCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QRect lane = timeline.laneRect(test.listener, test.speaker);
+        ASSERT_FALSE(lane.isNull());
+        const double start = timeline.timeToX(test.startMs);
+        const double end = timeline.timeToX(test.endMs);
+        for (double x = start + 2; x < end - 2; x += 3) {
+            EXPECT_EQ(middleOf(image, x, lane), test.colour) << x;
+        }
+        for (int y = lane.top() + 1; y < lane.bottom(); ++y) {
+            EXPECT_EQ(image.pixelColor(static_cast<int>((start + end) / 2), y), test.colour) << y;
+        }
+        EXPECT_NE(middleOf(image, start - 3, lane), test.colour);
+        EXPECT_NE(middleOf(image, end + 3, lane), test.colour);
+        EXPECT_NE(image.pixelColor(static_cast<int>((start + end) / 2), lane.top() - 2), test.colour);
+        EXPECT_NE(image.pixelColor(static_cast<int>((start + end) / 2), lane.bottom() + 2), test.colour);
+    }
+    // Where a speaker talks but does not reach the listener, the lane is hatched, not coloured.
+    const QRect alphaForBravo = timeline.laneRect(1, 0);
+    int hatched = 0;
+    for (double x = timeline.timeToX(3200); x < timeline.timeToX(3800); x += 1) {
+        for (int y = alphaForBravo.top() + 1; y < alphaForBravo.bottom(); ++y) {
+            const QColor colour = image.pixelColor(static_cast<int>(x), y);
+            hatched += colour != SessionTimeline::backgroundColour();
+            EXPECT_NE(colour, SessionTimeline::hearingColour(Hearing::Heard3d));
+        }
+        EXPECT_EQ(middleOf(image, x + timeline.timeToX(5000) - timeline.timeToX(0), alphaForBravo),
+                  SessionTimeline::backgroundColour());  // 8.2 to 8.8 s: alpha does not talk
+    }
+    EXPECT_GT(hatched, 20);
+}
+
+TEST(SessionTimeline, EveryKindHasItsOwnColourAndRadioIsPalerTheWeakerItsSignal) {
+    const SessionStory story = timelineStory();
+    const SessionTimeline timeline(story);
+    const QImage image = timeline.draw();
+    const QRect lane = timeline.laneRect(1, 0);
+    const QColor weak = middleOf(image, timeline.timeToX(4500), lane);
+    const QColor strong = middleOf(image, timeline.timeToX(6500), lane);
+    EXPECT_EQ(weak, SessionTimeline::hearingColour(Hearing::ShortRadio, 0.2));
+    EXPECT_EQ(strong, SessionTimeline::hearingColour(Hearing::ShortRadio, 0.95));
+    EXPECT_GT(weak.lightness(), strong.lightness() + 40);
+    EXPECT_LT(weak.saturation(), strong.saturation());
+    EXPECT_NEAR(weak.hue(), strong.hue(), 8);
+    // Each radio its own hue, none of them the 3D colour.
+    const QColor full[] = {
+        SessionTimeline::hearingColour(Hearing::ShortRadio), SessionTimeline::hearingColour(Hearing::LongRadio),
+        SessionTimeline::hearingColour(Hearing::Radio), SessionTimeline::hearingColour(Hearing::Heard3d)};
+    for (int a = 0; a < 4; ++a) {
+        EXPECT_GT(full[a].saturation(), 120) << a;
+        for (int b = a + 1; b < 4; ++b) {
+            EXPECT_GT(std::abs(full[a].hue() - full[b].hue()), 30) << a << " " << b;
+        }
+    }
+    // Muted is a grey, plainly darker than the lanes' background.
+    const QColor muted = SessionTimeline::hearingColour(Hearing::Muted);
+    EXPECT_LT(muted.saturation(), 30);
+    EXPECT_GT(SessionTimeline::backgroundColour().lightness() - muted.lightness(), 60);
+}
+
+bool columnMarked(const QImage& image, double x, const QRect& firstLane) {
+    for (int y = firstLane.top() - 20; y < firstLane.top() - 1; ++y) {
+        if (!near(image.pixelColor(static_cast<int>(x), y), Qt::white, 40)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct MarkCase {
+    const char* name;
+    int player;
+    int firstSpeaker;
+    double atMs;
+};
+
+TEST(SessionTimeline, MarksStandAboveTheirPlayersLanesAtTheirTime) {
+    const SessionStory story = timelineStory();
+    const SessionTimeline timeline(story);
+    const QImage image = timeline.draw();
+    for (const MarkCase& test : {MarkCase{"bravo's beep", 1, 0, 5000}, MarkCase{"carol's move", 2, 0, 8000}}) {
+        SCOPED_TRACE(test.name);
+        const QRect lane = timeline.laneRect(test.player, test.firstSpeaker);
+        const double x = timeline.timeToX(test.atMs);
+        EXPECT_TRUE(columnMarked(image, x, lane));
+        EXPECT_FALSE(columnMarked(image, x - 12, lane));
+        EXPECT_FALSE(columnMarked(image, timeline.timeToX(test.atMs - 1500), lane));
+    }
+    // Nothing marked for alpha, whose row has only lanes.
+    const QRect alphaLane = timeline.laneRect(0, 2);
+    for (double ms : {5000, 8000}) {
+        EXPECT_FALSE(columnMarked(image, timeline.timeToX(ms), alphaLane)) << ms;
+    }
+}
+
+TEST(SessionTimeline, LanesAreOnlyForPlayersWhoSpokeAndNeverForTheListenerItself) {
+    const SessionStory story = timelineStory();
+    const SessionTimeline timeline(story);
+    EXPECT_TRUE(timeline.laneRect(1, 1).isNull());
+    EXPECT_TRUE(timeline.laneRect(0, 1).isNull());  // bravo never spoke
+    EXPECT_TRUE(timeline.laneRect(5, 0).isNull());
+    const QRect first = timeline.laneRect(1, 0);
+    const QRect second = timeline.laneRect(1, 2);
+    EXPECT_FALSE(first.intersects(second));
+    EXPECT_FALSE(first.intersects(timeline.laneRect(2, 0)));
+    EXPECT_EQ(first.left(), static_cast<int>(timeline.timeToX(0)));
+    EXPECT_NEAR(first.right() + 1, timeline.timeToX(story.durationMs), 1);
+    EXPECT_LE(timeline.laneRect(2, 0).bottom(), timeline.height());
+}
+
+TEST(SessionTimeline, ACrowdGetsThinnerLanesNotAnEndlessPicture) {
+    SessionStory story;
+    story.durationMs = 20000;
+    for (int player = 0; player < 32; ++player) {
+        story.players.push_back({QString("p%1").arg(player), {at(0, player, 0)}});
+        story.talks.push_back({player, player * 500.0, player * 500.0 + 400});
+        story.bands.push_back(band((player + 1) % 32, player, player * 500.0, player * 500.0 + 400, Hearing::Heard3d));
+    }
+    const SessionTimeline timeline(story);
+    const QImage image = timeline.draw();
+    keep(image, "timeline of a crowd.png");
+    EXPECT_LT(timeline.height(), 11000);
+    const QRect first = timeline.laneRect(0, 1);
+    const QRect second = timeline.laneRect(0, 2);
+    EXPECT_GE(first.height(), 4);
+    EXPECT_LT(first.bottom(), second.top());
+    const QRect last = timeline.laneRect(31, 30);
+    EXPECT_EQ(middleOf(image, timeline.timeToX(30 * 500 + 200), last),
+              SessionTimeline::hearingColour(Hearing::Heard3d));
+}
+
+struct StoryCase {
+    const char* name;
+    SessionStory story;
+};
+
+std::vector<StoryCase> degenerateStories() {
+    SessionStory nobody;
+    SessionStory silent;
+    silent.durationMs = 3000;
+    silent.players = {{"ghost", {}}, {"shade", {}}};
+    SessionStory still;
+    still.players = {{"statue", {at(0, 7, 7, 90, 2, 2)}}};
+    SessionStory odd;
+    odd.durationMs = 2000;
+    odd.players = {{"one", {at(0, 0, 0)}}, {"two", {at(0, 0, 0)}}};
+    odd.bands = {band(0, 1, 500, 500, Hearing::ShortRadio), band(1, 0, -200, 100, Hearing::Radio),
+                 band(0, 7, 0, 1000, Hearing::Heard3d),
+                 band(1, 0, 0, 1000, Hearing::LongRadio, std::numeric_limits<double>::quiet_NaN())};
+    odd.talks = {{9, 0, 100}, {-1, 0, 100}};
+    odd.marks = {{4, 100, StoryMark::Kind::Beep, "nobody's"}, {0, 1900, StoryMark::Kind::Move, ""}};
+    return {{"no players", nobody}, {"no records", silent}, {"one still player, no time", still}, {"odd bands", odd}};
+}
+
+TEST(SessionPictures, DrawWhateverStoryTheyAreGiven) {
+    for (const StoryCase& test : degenerateStories()) {
+        SCOPED_TRACE(test.name);
+        const SessionMap map(test.story, 0);
+        const QImage picture = map.draw({640, 480});
+        EXPECT_EQ(picture.size(), QSize(640, 480));
+        keep(picture, QString("map of %1.png").arg(test.name));
+        const QPointF origin = map.toPixel({0, 0, 0}, {640, 480});
+        EXPECT_TRUE(std::isfinite(origin.x()) && std::isfinite(origin.y()));
+
+        const SessionTimeline timeline(test.story);
+        const QImage strip = timeline.draw(900);
+        EXPECT_EQ(strip.size(), QSize(900, timeline.height()));
+        keep(strip, QString("timeline of %1.png").arg(test.name));
+        EXPECT_TRUE(std::isfinite(timeline.timeToX(0, 900)) && std::isfinite(timeline.timeToX(1000, 900)));
+        EXPECT_LT(timeline.timeToX(0, 900), timeline.timeToX(1000, 900));
+    }
+    // The one player standing still is drawn where it stands.
+    const SessionStory still = degenerateStories()[2].story;
+    const SessionMap map(still, 0);
+    const QImage picture = map.draw({640, 480});
+    EXPECT_TRUE(nearby(picture, map.toPixel({7, 7, 0}, {640, 480}), SessionMap::playerColour(0), 4));
+}
+
+struct StateCase {
+    int player;
+    double atMs;
+    int heading;  // of the record expected, -1: none
+};
+
+TEST(SessionStory, StateAtIsTheLastRecordByThenElseTheFirst) {
+    SessionStory story;
+    story.players = {{"a", {at(100, 0, 0, 10), at(200, 0, 0, 20), at(300, 0, 0, 30)}}, {"b", {}}};
+    const StateCase cases[] = {{0, 0, 10},   {0, 100, 10}, {0, 199, 10}, {0, 200, 20}, {0, 250, 20},
+                               {0, 1e9, 30}, {1, 100, -1}, {2, 100, -1}, {-1, 100, -1}};
+    for (const StateCase& test : cases) {
+        const TrackPoint* state = story.stateAt(test.player, test.atMs);
+        if (test.heading < 0) {
+            EXPECT_EQ(state, nullptr) << test.player << " at " << test.atMs;
+        } else {
+            ASSERT_NE(state, nullptr) << test.player << " at " << test.atMs;
+            EXPECT_EQ(state->heading, test.heading) << test.player << " at " << test.atMs;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sim
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Fonts need a GUI application; no display is needed for pictures drawn into images.
+    std::vector<char*> arguments(argv, argv + argc);
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    arguments.push_back(platform);
+    arguments.push_back(offscreen);
+    int count = static_cast<int>(arguments.size());
+    QGuiApplication app(count, arguments.data());
+    return RUN_ALL_TESTS();
+}
