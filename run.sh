@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds the plugin and runs the main job: a simulated game session of
 # several players, each running the built plugin. The arguments go to valdra-sim; without a
-# scenario among them it runs scenarios/default.json.
+# scenario among them it runs scenarios/default.json. The session's report, what every player
+# heard as sound files, the map, the timeline and the page that shows them, goes to
+# build/report/ (unless --render names another folder); its page's path is the last line.
 #
 #   ./run.sh                          the default session
 #   ./run.sh scenarios/long_range.json
@@ -37,20 +39,30 @@ step() {
 step setup "$root/tools/setup.sh"
 step build "$root/tools/build.sh"
 
-# A scenario is an argument that is neither an option nor the file after --plugin.
+# A scenario is an argument that is neither an option nor the value after one that takes it.
 args=("$@")
 has_scenario=0
+report=$root/build/report
+has_render=0
 for ((i = 0; i < ${#args[@]}; i++)); do
   case ${args[i]} in
-    --plugin) i=$((i + 1)) ;;
+    --render) has_render=1; i=$((i + 1)); report=${args[i]:-} ;;
+    --plugin | --seed | --at) i=$((i + 1)) ;;
     -*) ;;
     *) has_scenario=1 ;;
   esac
 done
 [ "$has_scenario" = 1 ] || args+=("$root/scenarios/default.json")
+if [ "$has_render" = 0 ]; then
+  args=(--render "$report" "${args[@]}")
+  rm -f "$report/index.html"  # no page from an earlier run is shown for this one
+fi
 
 start=$(now)
 "$root/build/valdra-sim" "${args[@]}"
 status=$?
 printf '%-6s %s (valdra-sim exit %s)\n' run "$(took "$start")" "$status" >&2
+if [ -f "$report/index.html" ]; then
+  printf 'report %s\n' "$(cd "$report" && pwd)/index.html" >&2
+fi
 exit "$status"
