@@ -1,6 +1,7 @@
 #include "session_map.h"
 
 #include "number_text.h"
+#include "picture_style.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -25,16 +26,8 @@ const double kArrowLength = 26;
 const double kLeastExtent = 20;
 const double kEmptyExtent = 100;
 
-const QColor kInk(32, 32, 32);
 const QColor kShortReach(230, 126, 34);
 const QColor kLongReach(142, 68, 173);
-
-QFont labelFont(int pixels, bool bold = false) {
-    QFont font("DejaVu Sans");
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // Text with a white rim, readable over paths and circles.
 void drawHaloText(QPainter& painter, QPointF baseline, const QString& text, const QFont& font, QColor colour) {
@@ -151,19 +144,6 @@ double legendHeight(double width) {
 }
 
 }  // namespace
-
-double roundStep(double atLeast) {
-    if (!(atLeast > 0) || !std::isfinite(atLeast)) {
-        return 1;
-    }
-    const double power = std::pow(10.0, std::floor(std::log10(atLeast)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (factor * power >= atLeast * (1 - 1e-9)) {
-            return factor * power;
-        }
-    }
-    return 10 * power;
-}
 
 SessionMap::SessionMap(const SessionStory& story, double atMs) : story_(story), atMs_(atMs), view_(fittedView()) {}
 

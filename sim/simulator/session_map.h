@@ -2,6 +2,7 @@
 // The session seen from above at one moment: every player's whole path, where each stood then
 // and which way it faced, how far its voice carried, and who heard whom over the radio.
 
+#include "picture_style.h"
 #include "session_story.h"
 
 #include <QColor>
@@ -13,10 +14,6 @@
 class QPainter;
 
 namespace sim {
-
-// The smallest 1, 2 or 5 times a power of ten that is not below this; the pictures' scales
-// step by it. 1 for anything not above zero.
-double roundStep(double atLeast);
 
 class SessionMap {
 public:

@@ -1,6 +1,7 @@
 #include "session_timeline.h"
 
 #include "number_text.h"
+#include "picture_style.h"
 #include "session_map.h"
 
 #include <QFont>
@@ -33,18 +34,10 @@ const int kLeastLaneHeight = 4;
 const int kLanesHeightBudget = 9000;
 const double kEmptySpanMs = 1000;
 
-const QColor kInk(32, 32, 32);
 const QColor kQuiet(110, 110, 120);
 const QColor kTalking(176, 182, 192);
 const QColor kBeep(192, 57, 43);
 const QColor kMove(44, 62, 80);
-
-QFont labelFont(int pixels, bool bold = false) {
-    QFont font("DejaVu Sans");
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // Whole 8-bit channels, as the picture stores them.
 QColor towardsWhite(QColor colour, double strength) {

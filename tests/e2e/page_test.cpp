@@ -4,9 +4,9 @@
 
 #include "page_content.h"
 #include "session_page.h"
+#include "session_renderer.h"
 
 #include <QColor>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -31,23 +32,13 @@ const QColor kTimelineColour(30, 150, 90);
 
 // 16-bit stereo PCM at 48 kHz: a 440 Hz tone on both sides.
 void writeTone(const QString& path, double seconds) {
-    constexpr int kRate = 48000;
-    const int frames = static_cast<int>(seconds * kRate);
-    const quint32 dataBytes = static_cast<quint32>(frames) * 4;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(2) << quint32(kRate) << quint32(kRate * 4) << quint16(4) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
+    const int frames = static_cast<int>(seconds * SessionRenderer::kRate);
+    std::vector<float> stereo;
     for (int frame = 0; frame < frames; ++frame) {
-        const auto sample = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * frame / kRate));
-        out << sample << sample;
+        const float sample = static_cast<float>(0.25 * std::sin(2 * M_PI * 440 * frame / SessionRenderer::kRate));
+        stereo.insert(stereo.end(), {sample, sample});
     }
+    ASSERT_TRUE(SessionRenderer::writeWave(path, stereo)) << path.toStdString();
 }
 
 void writePicture(const QString& path, const QColor& colour) {
