@@ -21,13 +21,19 @@ fi
 # the end of a text, which memcheck cannot tell from a real overrun; the interpreter matches alike.
 export QT_ENABLE_REGEXP_JIT=0
 scenario_status=0
-valgrind --tool=memcheck --trace-children=yes --leak-check=full --show-leak-kinds=definite \
+# The players' words come from espeak-ng and sox (when not cached yet): not ours to check.
+valgrind --tool=memcheck --trace-children=yes --trace-children-skip='*/espeak-ng,*/sox' \
+  --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --suppressions="$root/tools/valgrind.supp" --num-callers=40 \
   --log-file="$logs/memcheck.%p.log" "$build_dir/valdra-sim" "$scenario" --quiet "$@" || scenario_status=$?
 
 failed=0
 printf '%-60s %8s %16s\n' "process" "errors" "definitely lost"
 for log in "$logs"/memcheck.*.log; do
+  # A fork that went on to run one of the skipped programs leaves its log's head alone.
+  if ! grep -q -v -E '^==[0-9]+== *(Memcheck,.*|Copyright.*|Using Valgrind.*|Command: .*|Parent PID: .*)?$' "$log"; then
+    continue
+  fi
   command=$(sed -n 's/^==[0-9]*== Command: //p' "$log" | sed "s|$build_dir/||")
   errors=$(sed -n 's/^==[0-9]*== ERROR SUMMARY: \([0-9,]*\) errors.*/\1/p' "$log")
   lost=$(sed -n 's/^==[0-9]*==  *definitely lost: \([0-9,]*\) bytes.*/\1/p' "$log")
