@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace sim {
 
 RenderedReport::RenderedReport(const Scenario& scenario, const SessionStory& story, const SpeechSignal& speech)
@@ -58,6 +60,9 @@ bool RenderedReport::writePage(const Setup& setup, double atMs, const SessionRep
                                         outcome["expected"].toString(), outcome["found"].toString(),
                                         outcome["passed"].toBool()});
     }
+    // The checks come in as their answers arrive; the page tells them in the session's order.
+    std::stable_sort(content.expectations.begin(), content.expectations.end(),
+                     [](const PageContent::Expectation& a, const PageContent::Expectation& b) { return a.atMs < b.atMs; });
     content.lagLines = report.lagLines();
     content.memoryLines = report.memoryLines();
     content.passed = !report.failed();

@@ -177,8 +177,9 @@ void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& ster
     const double gain = radio ? band.signal : 1 / std::max(1.0, distance);
     const double left = gain * std::cos((pan + 1) * M_PI / 4);
     const double right = gain * std::sin((pan + 1) * M_PI / 4);
+    const std::vector<short> said = speech_.say(speaker, first - origin, last - first);
     for (long long i = first; i < last; ++i) {
-        const double voice = speech_.at(speaker, i - origin) / 32768.0;
+        const double voice = said[static_cast<size_t>(i - first)] / 32768.0;
         if (radio && band.distorted) {
             radioBus[static_cast<size_t>(i)] += static_cast<float>(voice * gain);
         } else if (radio) {

@@ -13,14 +13,30 @@ void SpeechSignal::setPhrase(ClientId speaker, std::vector<short> samples) {
     }
 }
 
+namespace {
+
+short phraseAt(const std::vector<short>& phrase, long long sample) {
+    const long long length = static_cast<long long>(phrase.size());
+    const long long period = length + SpeechSignal::kPauseSamples;
+    const long long within = ((sample % period) + period) % period;
+    return within < length ? phrase[static_cast<size_t>(within)] : 0;
+}
+
+}  // namespace
+
 short SpeechSignal::at(ClientId speaker, long long sample) const {
     const auto phrase = phrases_.find(speaker);
-    if (phrase == phrases_.end()) {
-        return synthetic(speaker, sample);
+    return phrase == phrases_.end() ? synthetic(speaker, sample) : phraseAt(phrase->second, sample);
+}
+
+std::vector<short> SpeechSignal::say(ClientId speaker, long long first, long long count) const {
+    std::vector<short> samples(static_cast<size_t>(std::max(0LL, count)));
+    const auto phrase = phrases_.find(speaker);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const long long sample = first + static_cast<long long>(i);
+        samples[i] = phrase == phrases_.end() ? synthetic(speaker, sample) : phraseAt(phrase->second, sample);
     }
-    const long long length = static_cast<long long>(phrase->second.size());
-    const long long within = ((sample % (length + kPauseSamples)) + length + kPauseSamples) % (length + kPauseSamples);
-    return within < length ? phrase->second[static_cast<size_t>(within)] : 0;
+    return samples;
 }
 
 short SpeechSignal::synthetic(ClientId speaker, long long sample) {

@@ -23,6 +23,8 @@ public:
 
     // The sample of the speaker's voice that many samples after it began to talk.
     short at(ClientId speaker, long long sample) const;
+    // count samples of it from there on.
+    std::vector<short> say(ClientId speaker, long long first, long long count) const;
 
     // The speech-like signal: a few harmonics under a syllable envelope, peak about kPeak.
     static short synthetic(ClientId speaker, long long sample);

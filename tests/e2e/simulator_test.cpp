@@ -702,6 +702,8 @@ TEST(SpeechSignal, RepeatsThePhraseWithAPauseAndGivesTheOthersASignalOfTheirOwn)
     for (const auto& row : cases) {
         EXPECT_EQ(speech.at(5, row.first), row.second) << "sample " << row.first;
     }
+    EXPECT_EQ(speech.say(5, period - 2, 4), (std::vector<short>{0, 0, 1, 2}));
+    EXPECT_EQ(speech.say(6, 100, 2), (std::vector<short>{SpeechSignal::synthetic(6, 100), SpeechSignal::synthetic(6, 101)}));
     double difference = 0;
     double power = 0;
     for (long long sample = 0; sample < 4800; ++sample) {
