@@ -1,5 +1,7 @@
 #include "session_renderer.h"
 
+#include "sim_effects.h"
+
 
 #include <QDataStream>
 #include <QDir>
@@ -20,40 +22,6 @@ const std::pair<const char*, const char*> kBeepFiles[] = {
     {"the start beep of the long-range radio", ":/simulator/beep_in_long.wav"},
     {"the end beep of the long-range radio", ":/simulator/rbt_long.wav"},
     {"the end beep of the short-range radio", ":/simulator/rbt_short.wav"}};
-
-// A second-order filter section (the common cookbook forms), run along a buffer.
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-    static Biquad make(bool highPass, double cornerHz) {
-        const double w = 2 * M_PI * cornerHz / SessionRenderer::kRate;
-        const double alpha = std::sin(w) / (2 * M_SQRT1_2);
-        const double c = std::cos(w);
-        const double a0 = 1 + alpha;
-        const double side = highPass ? (1 + c) / 2 : (1 - c) / 2;
-        const double middle = highPass ? -(1 + c) : 1 - c;
-        return Biquad{side / a0, middle / a0, side / a0, -2 * c / a0, (1 - alpha) / a0};
-    }
-    double run(double x) {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
-// What the radio's distortion does to a voice, as we model it: 300-3000 Hz, softly clipped.
-void radioSound(std::vector<float>& mono) {
-    Biquad low = Biquad::make(true, 300);
-    Biquad high = Biquad::make(false, 3000);
-    const double drive = 3;
-    for (float& sample : mono) {
-        sample = static_cast<float>(std::tanh(drive * high.run(low.run(sample))) / std::tanh(drive));
-    }
-}
 
 // 16-bit PCM samples of a wave file as mono at our rate; empty when it is not such a file.
 std::vector<float> readWave(const QByteArray& bytes) {
@@ -203,7 +171,7 @@ std::vector<float> SessionRenderer::mix(int listener) const {
             addVoice(band, stereo, radioBus, kept);
         }
     }
-    radioSound(radioBus);
+    SimEffects::distort(radioBus);
     for (long long i = 0; i < total; ++i) {
         const float centred = static_cast<float>(kCentre * radioBus[static_cast<size_t>(i)]);
         stereo[static_cast<size_t>(2 * i)] += centred;
@@ -224,9 +192,9 @@ std::vector<float> SessionRenderer::mix(int listener) const {
     return stereo;
 }
 
-// Our model of the audio system's noise oscillator: white noise with its peak at the volume
-// the plugin set for each radio's hiss, the same on both channels, as a radio's loudspeaker
-// is one sound (the interface-26 module adds its own hiss that way too).
+// The noise oscillator each radio plays, at the volume the plugin set for it, the same on both
+// channels, as a radio's loudspeaker is one sound (the interface-26 module adds its own hiss
+// that way too).
 void SessionRenderer::addHiss(int listener, std::vector<float>& stereo) const {
     std::map<QString, std::vector<const HissStep*>> byRadio;
     for (const HissStep& step : story_.hiss) {
@@ -235,7 +203,7 @@ void SessionRenderer::addHiss(int listener, std::vector<float>& stereo) const {
         }
     }
     const long long total = frames();
-    quint32 noise = 0x2545F491u;
+    SimEffects::Noise noise;
     for (const auto& radio : byRadio) {
         const std::vector<const HissStep*>& steps = radio.second;
         for (size_t k = 0; k < steps.size(); ++k) {
@@ -243,8 +211,7 @@ void SessionRenderer::addHiss(int listener, std::vector<float>& stereo) const {
             const long long last = k + 1 < steps.size() ? frameAt(steps[k + 1]->atMs, total) : total;
             const double level = steps[k]->level;
             for (long long i = first; i < last && level > 0; ++i) {
-                noise = noise * 1664525u + 1013904223u;
-                const float sample = static_cast<float>(level * (noise / 2147483648.0 - 1));
+                const float sample = noise.next(level);
                 stereo[static_cast<size_t>(2 * i)] += sample;
                 stereo[static_cast<size_t>(2 * i + 1)] += sample;
             }

@@ -5,7 +5,8 @@
 //
 // 3D voices are placed as the plugin placed them and muted ones are silent. Radio voices and
 // the hiss are the plugin's own sound where a player kept it (the interface-26 module makes it
-// itself); otherwise they come from our model of the audio system's effects. The beeps are the
+// itself); otherwise the simulated audio system sounds the distortion and the noise oscillator
+// the plugin created in it (SimEffects), as the listener's observer saw them. The beeps are the
 // plugin's own files, played where it played them.
 
 #include "audio_capture.h"
