@@ -70,6 +70,9 @@ std::vector<float> readWave(const QByteArray& bytes) {
     return out;
 }
 
+// Voices nearer than this, in the placed vector's units, play at full level.
+constexpr double kNearDistance = 5;
+
 long long frameAt(double ms, long long frames) {
     return std::clamp<long long>(std::llround(ms * SessionRenderer::kRate / 1000.0), 0, frames);
 }
@@ -138,11 +141,12 @@ void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& ster
     }
     const long long origin = frameAt(talkStartMs(band.speaker, band.startMs), total);
     const Point& p = band.placed;
-    // Inverse distance, and equal-power panning by the direction in the listener's frame.
+    // Inverse distance beyond a talking distance, and equal-power panning by the direction in
+    // the listener's frame.
     const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     const double across = std::hypot(p.x, p.y);
     const double pan = across > 0 ? p.x / across : 0;
-    const double gain = radio ? band.signal : 1 / std::max(1.0, distance);
+    const double gain = radio ? band.signal : kNearDistance / std::max(kNearDistance, distance);
     const double left = gain * std::cos((pan + 1) * M_PI / 4);
     const double right = gain * std::sin((pan + 1) * M_PI / 4);
     const std::vector<short> said = speech_.say(speaker, first - origin, last - first);

@@ -150,13 +150,13 @@ protected:
     SpeechSignal speech;  // the speech-like signal: never silent for long
 };
 
-// A voice to the right at 4 units is in the right channel, a quarter as loud as at 1 unit;
-// a muted one and a stretch with no band are silent.
+// A voice to the right at 20 units is in the right channel, a quarter as loud as within
+// talking distance; a muted one and a stretch with no band are silent.
 TEST_F(Rendering, PlacesA3dVoiceByDirectionAndDistanceAndLeavesMutedOnesSilent) {
     HearingBand near = band(Hearing::Heard3d, 0, 2000);
-    near.placed = {1, 0, 0};
+    near.placed = {3, 0, 0};
     HearingBand far = band(Hearing::Heard3d, 2000, 4000);
-    far.placed = {4, 0, 0};
+    far.placed = {20, 0, 0};
     HearingBand behind = band(Hearing::Heard3d, 6000, 8000);
     behind.placed = {0, -1, 0};
     story.bands = {near, far, band(Hearing::Muted, 4000, 6000), behind};
