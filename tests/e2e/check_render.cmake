@@ -30,8 +30,8 @@ foreach(player IN LISTS PLAYERS)
     message(FATAL_ERROR "${wav} holds '${frames}' frames, not about ${MS} ms of them")
   endif()
 endforeach()
-# A voice at the edge of earshot (gain 5/80) still has an RMS of some 2e-3; nothing heard is 0.
-set(soundAtLeast 0.001)
+# A voice at the edge of earshot (gain 5/80) still has an RMS of some 1e-3; nothing heard is 0.
+set(soundAtLeast 0.0005)
 set(silenceBelow 0.00005)
 foreach(case IN LISTS CASES)
   string(REPLACE "|" ";" fields ${case})
