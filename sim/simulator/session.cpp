@@ -5,7 +5,6 @@
 #include "number_text.h"
 #include "player_process.h"
 #include "rendered_report.h"
-#include "session_renderer.h"
 #include "speech_bank.h"
 #include "story_builder.h"
 #include "sim_client.h"
