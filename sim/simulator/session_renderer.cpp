@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sim {
 
@@ -87,10 +88,14 @@ long long SessionRenderer::frames() const {
 }
 
 void SessionRenderer::setCapture(int listener, const AudioCapture& capture, double startMs) {
-    Kept& kept = kept_[listener];
+    captures_[listener] = {&capture, startMs};
+}
+
+SessionRenderer::Kept SessionRenderer::lay(const Capture& capture) const {
+    Kept kept;
     const long long total = frames();
-    const long long offset = std::llround(startMs * kRate / 1000.0);
-    for (const AudioCapture::Block& block : capture.blocks()) {
+    const long long offset = std::llround(capture.startMs * kRate / 1000.0);
+    for (const AudioCapture::Block& block : capture.capture->blocks()) {
         const bool noise = block.speaker == AudioCapture::kMix;
         std::vector<float>& into = noise ? kept.noise : kept.voices[block.speaker];
         const int channels = noise ? 2 : 1;
@@ -108,6 +113,7 @@ void SessionRenderer::setCapture(int listener, const AudioCapture& capture, doub
             }
         }
     }
+    return kept;
 }
 
 // Where the speaker's current saying began: its voice is heard from there on.
@@ -168,8 +174,10 @@ std::vector<float> SessionRenderer::mix(int listener) const {
     const long long total = frames();
     std::vector<float> stereo(static_cast<size_t>(2 * total), 0.0f);
     std::vector<float> radioBus(static_cast<size_t>(total), 0.0f);
-    const auto found = kept_.find(listener);
-    const Kept* kept = found == kept_.end() ? nullptr : &found->second;
+    const auto found = captures_.find(listener);
+    const std::optional<Kept> laid =
+        found == captures_.end() ? std::nullopt : std::optional<Kept>(lay(found->second));
+    const Kept* kept = laid ? &*laid : nullptr;
     for (const HearingBand& band : story_.bands) {
         if (band.listener == listener && band.how != Hearing::Muted && band.speaker >= 0) {
             addVoice(band, stereo, radioBus, kept);

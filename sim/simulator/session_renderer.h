@@ -28,7 +28,7 @@ public:
     SessionRenderer(const Scenario& scenario, const SessionStory& story, const SpeechSignal& speech);
 
     // The plugin's own sound as the listener's client kept it; sample 0 of the capture at
-    // startMs of the scenario's time.
+    // startMs of the scenario's time. The capture must outlive the renderer.
     void setCapture(int listener, const AudioCapture& capture, double startMs);
 
     // The listener's ears, interleaved left and right, as long as the session.
@@ -47,7 +47,14 @@ private:
         std::vector<float> noise;                       // stereo
     };
 
+    struct Capture {
+        const AudioCapture* capture;
+        double startMs;
+    };
+
     long long frames() const;
+    // A listener's capture laid out along the session, made only while that listener is mixed.
+    Kept lay(const Capture& capture) const;
     double talkStartMs(int speaker, double atMs) const;
     void addVoice(const HearingBand& band, std::vector<float>& stereo, std::vector<float>& radioBus,
                   const Kept* kept) const;
@@ -57,7 +64,7 @@ private:
     const Scenario& scenario_;
     const SessionStory& story_;
     const SpeechSignal& speech_;
-    std::map<int, Kept> kept_;
+    std::map<int, Capture> captures_;
 };
 
 }  // namespace sim
