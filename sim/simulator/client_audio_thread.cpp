@@ -31,11 +31,10 @@ short clamp16(double value) {
 
 }  // namespace
 
-ClientAudioThread::ClientAudioThread(valdra26::PlaybackVoiceFn voiceCallback, valdra26::MixedPlaybackFn mixCallback,
-                                     ConnectionId connection, std::function<void()> changed,
-                                     const SpeechSignal& speech)
-    : voiceCallback_(voiceCallback),
-      mixCallback_(mixCallback),
+ClientAudioThread::ClientAudioThread(VoiceEdit voiceCallback, MixEdit mixCallback, ConnectionId connection,
+                                     std::function<void()> changed, const SpeechSignal& speech)
+    : voiceCallback_(std::move(voiceCallback)),
+      mixCallback_(std::move(mixCallback)),
       connection_(connection),
       changed_(std::move(changed)),
       speech_(speech) {}

@@ -11,12 +11,12 @@
 // callback changed and the noise the mixed-playback callback added, block by block, written to
 // a file as it goes, for the session's rendering afterwards.
 
-#include "api26/plugin_exports.h"
 #include "audio_capture.h"
 #include "speech_signal.h"
 #include "voice_types.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -45,10 +45,15 @@ public:
     static constexpr int kRate = 48000;
     static constexpr int kFrames = 480;  // 10 ms
 
-    // The plugin's two voice callbacks; changed: called on the audio thread when what it
-    // measures changes. speech: what the speakers say, which must outlive this thread.
-    ClientAudioThread(valdra26::PlaybackVoiceFn voiceCallback, valdra26::MixedPlaybackFn mixCallback,
-                      ConnectionId connection, std::function<void()> changed, const SpeechSignal& speech);
+    using VoiceEdit = std::function<void(uint64_t, uint16_t, short*, int, int)>;
+    using MixEdit = std::function<void(uint64_t, short*, int, int, const unsigned int*, unsigned int*)>;
+
+    // The two edits of the sound: the plugin's voice callbacks, or what the simulated audio
+    // system does for an interface-8 plugin (FmodPlayback). changed: called on the audio
+    // thread when what it measures changes. speech: what the speakers say, which must outlive
+    // this thread.
+    ClientAudioThread(VoiceEdit voiceCallback, MixEdit mixCallback, ConnectionId connection,
+                      std::function<void()> changed, const SpeechSignal& speech);
     ~ClientAudioThread();  // stops the thread
     ClientAudioThread(const ClientAudioThread&) = delete;
     ClientAudioThread& operator=(const ClientAudioThread&) = delete;
@@ -74,8 +79,8 @@ private:
     bool measureNoise(const std::vector<short>& clean, const std::vector<short>& mixed);
     static std::map<std::string, double> share(double noise, const std::map<std::string, double>& expected);
 
-    valdra26::PlaybackVoiceFn voiceCallback_;
-    valdra26::MixedPlaybackFn mixCallback_;
+    VoiceEdit voiceCallback_;
+    MixEdit mixCallback_;
     ConnectionId connection_;
     std::function<void()> changed_;
     const SpeechSignal& speech_;

@@ -350,6 +350,26 @@ void ListenerObserver::noteHiss(double nowMs, const std::map<QString, double>& l
     }
 }
 
+std::set<ClientId> ListenerObserver::distortedVoices() const {
+    std::set<ClientId> speakers;
+    for (const auto& voice : voices_) {
+        if (voice.second.channel != nullptr && distorted(voice.first, voice.second.channel)) {
+            speakers.insert(voice.first);
+        }
+    }
+    return speakers;
+}
+
+std::vector<double> ListenerObserver::noiseVolumes() const {
+    std::vector<double> volumes;
+    for (const ChannelInfo* channel : audio().noiseChannels(system_)) {
+        if (!channel->paused) {
+            volumes.push_back(channel->volume);
+        }
+    }
+    return volumes;
+}
+
 std::map<std::string, double> ListenerObserver::expectedHiss() const {
     std::map<std::string, double> wanted;
     for (const auto& radio : announcedStrongest()) {

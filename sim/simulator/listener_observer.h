@@ -15,6 +15,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
+#include <set>
 #include <optional>
 
 namespace sim {
@@ -32,6 +34,10 @@ public:
     // The hiss each radio should make for the signals announced to it: (1 - c)^2 / 2 + 0.025
     // for the strongest signal c in reach.
     std::map<std::string, double> expectedHiss() const;
+    // An interface-8 client's audio system now: the speakers whose voice channel carries a
+    // distortion effect, and the volume of every noise oscillator that plays unpaused.
+    std::set<ClientId> distortedVoices() const;
+    std::vector<double> noiseVolumes() const;
     void setOwnFrequencies(int shortFrequency, int longFrequency);
     void setOwnPosition(double x, double y, double z);
     void voiceStarted(ClientId speaker, FMOD::Channel* channel);

@@ -208,6 +208,21 @@ bool PlayerClient::loadPlugin(const QString& path) {
         observer_->setAudioThread(audioThread_.get());
         openCapture();
         audioThread_->start();
+    } else if (!capturePath_.isEmpty()) {
+        // An early client plays voices through its audio system; for the rendering, an audio
+        // thread of the same kind plays what that system holds, and keeps it.
+        fmodPlayback_ = std::make_unique<FmodPlayback>();
+        FmodPlayback* playback = fmodPlayback_.get();
+        audioThread_ = std::make_unique<ClientAudioThread>(
+            [playback](uint64_t, uint16_t speaker, short* samples, int frames, int channels) {
+                playback->voice(speaker, samples, frames, channels);
+            },
+            [playback](uint64_t, short* samples, int frames, int channels, const unsigned int*, unsigned int* fill) {
+                playback->mix(samples, frames, channels, fill);
+            },
+            kConnection, nullptr, speech_);
+        openCapture();
+        audioThread_->start();
     }
     return true;
 }
@@ -434,6 +449,7 @@ void PlayerClient::endSession(bool leaving) {
     const QJsonObject heard = observer_->heardSummary();
     const int memoryEndKb = statusKb("VmHWM:");
     audioThread_.reset();  // the client stops the plugin's audio before it shuts the plugin down
+    fmodPlayback_.reset();
     closeCapture();
     observer_->setAudioThread(nullptr);
     if (running_) {
@@ -539,7 +555,7 @@ void PlayerClient::inspectNow() {
 
 // The audio thread measured something new.
 void PlayerClient::inspectAudio() {
-    if (audioThread_) {
+    if (audioThread_ && !fmodPlayback_) {
         queueInspection();
     }
 }
@@ -563,6 +579,9 @@ void PlayerClient::refreshAudioVoices(bool duringEvent) {
         voice.position = client_.placed(speaker) ? client_.position(speaker) : Vector3{0, 0, 0};
     }
     audioThread_->setVoices(voices, client_.status(kConnection) == kStatusEstablished, expected);
+    if (fmodPlayback_) {
+        fmodPlayback_->set(observer_->distortedVoices(), observer_->noiseVolumes());
+    }
 }
 
 void PlayerClient::note(const QString& kind, const QString& text, double atMs) {

@@ -5,6 +5,7 @@
 // over a local socket.
 
 #include "client_audio_thread.h"
+#include "fmod_playback.h"
 #include "lag_stats.h"
 #include "listener_observer.h"
 #include "loaded_plugin.h"
@@ -102,6 +103,7 @@ private:
     SpeechSignal speech_;               // what the others say, as this client hears it
     QString capturePath_;               // set: the plugin's sound is kept there for the rendering
     std::FILE* capture_ = nullptr;
+    std::unique_ptr<FmodPlayback> fmodPlayback_;  // an interface-8 plugin's sound, when rendering
     std::unique_ptr<ClientAudioThread> audioThread_;
     std::map<std::string, double> expectedHiss_;  // as last told to the audio thread after an event
     std::string commandId_;

@@ -4,10 +4,10 @@
 // its event path.
 //
 // 3D voices are placed as the plugin placed them and muted ones are silent. Radio voices and
-// the hiss are the plugin's own sound where a player kept it (the interface-26 module makes it
-// itself); otherwise the simulated audio system sounds the distortion and the noise oscillator
-// the plugin created in it (SimEffects), as the listener's observer saw them. The beeps are the
-// plugin's own files, played where it played them.
+// the hiss are the sound the listener's client kept: the interface-26 module's own output, or
+// for interface 8 what the simulated audio system played of the effects the plugin created in
+// it (FmodPlayback). Where nothing was kept, the same effects (SimEffects) follow the
+// observer's notes. The beeps are the plugin's own files, played where it played them.
 
 #include "audio_capture.h"
 #include "session_story.h"

@@ -5,6 +5,7 @@
 #include "audio_capture.h"
 #include "client_audio_thread.h"
 #include "expectation_checker.h"
+#include "fmod_playback.h"
 #include "game_state.h"
 #include "lag_stats.h"
 #include "microphone.h"
@@ -662,6 +663,48 @@ TEST(ClientAudioThread, MeasuresWhichVoicesThePluginChangedAndTheNoiseItAdded) {
     EXPECT_GE(voiceBlocks, 15);
     ASSERT_GT(noiseSamples, 0u);
     EXPECT_NEAR(std::sqrt(noisePower / noiseSamples) * std::sqrt(3.0) / 32767, kNoise, kNoise * 0.05);
+}
+
+// For an interface-8 plugin the simulated audio system plays what the plugin created in it:
+// the distortion on the voices whose channel carries one, kept from block to block, and each
+// noise oscillator at its volume on every channel.
+TEST(FmodPlayback, DistortsTheVoicesWithTheEffectAndAddsEveryNoiseAtItsVolume) {
+    FmodPlayback playback;
+    const std::vector<short> clean = countingPhrase(960);
+    std::vector<short> first(clean.begin(), clean.begin() + 480);
+    std::vector<short> second(clean.begin() + 480, clean.end());
+    std::vector<short> other = first;
+    playback.set({5}, {});
+    playback.voice(5, first.data(), 480, 1);
+    playback.voice(5, second.data(), 480, 1);
+    playback.voice(6, other.data(), 480, 1);
+    EXPECT_EQ(other, std::vector<short>(clean.begin(), clean.begin() + 480));  // no effect on its channel
+    // Block by block as in one go: the effect keeps its memory.
+    std::vector<short> whole = clean;
+    SimEffects::Distortion effect;
+    effect.run(whole.data(), 960);
+    EXPECT_EQ(first, std::vector<short>(whole.begin(), whole.begin() + 480));
+    EXPECT_EQ(second, std::vector<short>(whole.begin() + 480, whole.end()));
+
+    std::vector<short> quiet(960, 0);
+    unsigned int fill = 0;
+    playback.mix(quiet.data(), 480, 2, &fill);
+    EXPECT_EQ(quiet, std::vector<short>(960, 0));  // no oscillator plays
+    EXPECT_EQ(fill, 0u);
+    playback.set({}, {0.3, 0.4});
+    std::vector<short> mixed(96000, 0);
+    playback.mix(mixed.data(), 48000, 2, &fill);
+    double power = 0;
+    for (size_t i = 0; i < mixed.size(); i += 2) {
+        ASSERT_EQ(mixed[i], mixed[i + 1]) << "the noise differs between the channels";
+        power += static_cast<double>(mixed[i]) * mixed[i];
+    }
+    // Two uniform noises add by power: sqrt(0.3^2 + 0.4^2) / sqrt(3) of full scale.
+    EXPECT_NEAR(std::sqrt(power / 48000) / 32767, 0.5 / std::sqrt(3.0), 0.01);
+    EXPECT_EQ(fill, 3u);
+    std::vector<short> voiceAgain(clean.begin(), clean.begin() + 480);
+    playback.voice(5, voiceAgain.data(), 480, 1);
+    EXPECT_EQ(voiceAgain, std::vector<short>(clean.begin(), clean.begin() + 480));  // the effect is gone
 }
 
 TEST(AudioCapture, ACutOffFileKeepsItsWholeBlocksAndAStrangeOneIsRefused) {
