@@ -2,7 +2,6 @@
 // The session seen from above at one moment: every player's whole path, where each stood then
 // and which way it faced, how far its voice carried, and who heard whom over the radio.
 
-#include "picture_style.h"
 #include "session_story.h"
 
 #include <QColor>

@@ -2,7 +2,6 @@
 
 #include "number_text.h"
 #include "picture_style.h"
-#include "session_map.h"
 
 #include <QFont>
 #include <QFontMetrics>
