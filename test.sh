@@ -115,10 +115,10 @@ build_sanitized() {
 # the stage fails). Expected times are those measured on a busy 16-core machine, from scratch.
 stage setup "5 s" "$root/tools/setup.sh" || finish
 stage build "5 min" "$root/tools/build.sh" || finish
-stage tests "3 min" run_ctest "$root/build"
+stage tests "4 min" run_ctest "$root/build"
 if [ "${VALDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
   stage "sanitized build" "5 min" sanitized build_sanitized &&
-    stage "sanitized tests" "5 min" sanitized run_ctest "$root/build-sanitize"
+    stage "sanitized tests" "6 min" sanitized run_ctest "$root/build-sanitize"
 else
   skipped "sanitized tests" VALDRA_SKIP_SANITIZERS
 fi
