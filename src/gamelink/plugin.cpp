@@ -153,6 +153,7 @@ void Plugin::onPeerCommand(ClientId sender, const QString& payload) {
     if (idle) {
         return;
     }
+    player->noteSender(sender);
     messages::Position position;
     if (!messages::findPosition(payload, &position)) {
         endReception(sender);

@@ -133,8 +133,16 @@ void Self::dropPeer(ClientId client) {
     checkHost(host::muteClients(list), kSource);
     peerPositions.erase(client);
     voiceChannels.erase(client);
+    senders.erase(client);
     longRadio.detachChannel(client);
     shortRadio.detachChannel(client);
+}
+
+void Self::noteSender(ClientId sender) {
+    if (senders.insert(sender).second) {
+        // The newcomer knows nothing of a state that has not changed since it was last sent.
+        lastBroadcast.clear();
+    }
 }
 
 void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {

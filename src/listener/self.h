@@ -13,6 +13,7 @@
 #include <QVector3D>
 
 #include <map>
+#include <set>
 
 class Self final : public RadioListener {
 public:
@@ -36,6 +37,9 @@ public:
     void updatePeer(ClientId client, const QVector3D& position, int level);
     void dropPeer(ClientId client);
     bool knowsPeer(ClientId client) const { return peerPositions.count(client) != 0; }
+    // A command was taken from the sender. One not heard from before, or since it was
+    // dropped, may have joined after the last broadcast: the next one goes out in full.
+    void noteSender(ClientId sender);
     // The client created a voice channel for a peer who talks; the latest one is kept.
     void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
     bool talks() const { return talking; }
@@ -59,6 +63,7 @@ private:
 
     std::map<ClientId, PeerPosition> peerPositions;
     std::map<ClientId, VoiceChannelHandle> voiceChannels;
+    std::set<ClientId> senders;
     Transform worldToLocal;
     QVector3D position;
     bool talking = false;

@@ -156,6 +156,120 @@ TEST(Broadcast, FailedOwnIdQueryIsLoggedAndTheCommandStillSent) {
                      "hostSendCommand(1, cmd-17, \"0:KX::position{11;20;30;1}\", 0, null)"}));
 }
 
+// A player whose state does not change sends it once. A peer heard from for the first time,
+// or again after it was dropped, may have joined the channel since: the next record sends
+// the same state once more, and nothing else sends it.
+TEST(Broadcast, ANewcomerGetsTheUnchangedStateOnceWithTheNextRecord) {
+    struct Event {
+        enum Kind { Command, Foreign, OtherConnection, PeerStops, Record, Idle } kind;
+        std::string text;
+        Texts sent;  // by this event
+    };
+    const auto command = [](const std::string& text) { return Event{Event::Command, text, {}}; };
+    const auto record = [](Texts sent) { return Event{Event::Record, "", std::move(sent)}; };
+    const std::string still = "1:KX::position{10;20;0;1}";
+    const std::string keyed = still + "|KX::freq{45,2000}";
+    const std::string pos5 = "5:KX::position{0;30;0;2}";
+    struct Case {
+        const char* name;
+        const char* radios;
+        bool talking;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"a still talker: its position again, once",
+         "45;32;1;0",
+         true,
+         {command("5:KX::stopTalk{}"), record({still}), record({})}},
+        {"not talking: the stop-talk again",
+         "45;32;1;0",
+         false,
+         {command("5:KX::stopTalk{}"), record({"1:KX::stopTalk{}"}), record({})}},
+        {"keyed: the position with its frequency, without the start",
+         "45;32;1;1",
+         true,
+         {command(pos5), record({keyed}), record({})}},
+        {"a second command from the same newcomer sends nothing more",
+         "45;32;1;0",
+         true,
+         {command(pos5), record({still}), command(pos5), command("5:KX::position{0;31;0;2}"), record({})}},
+        {"two newcomers before one record: one resend",
+         "45;32;1;0",
+         true,
+         {command(pos5), command("6:KX::position{0;40;0;2}"), record({still}), record({})}},
+        {"dropped when its talk stops, then back: a newcomer again",
+         "45;32;1;0",
+         true,
+         {command(pos5), record({still}), {Event::PeerStops, "", {}}, command(pos5), record({still}), record({})}},
+        {"dropped by its stop-talk, then back: a newcomer again",
+         "45;32;1;0",
+         true,
+         {command(pos5), record({still}), command("5:KX::stopTalk{}"), command(pos5), record({still})}},
+        {"a new local player starts with no senders",
+         "45;32;1;0",
+         true,
+         {command(pos5), record({still}), {Event::Idle, "", {"1:KX::stopTalk{}"}}, record({"1:KX::stopTalk{}"}), command(pos5),
+          record({"1:KX::stopTalk{}"})}},
+        {"our own command back from the server counts for nothing",
+         "45;32;1;0",
+         true,
+         {command("1:KX::position{10;20;0;1}"), record({})}},
+        {"a command the sender check drops counts for nothing",
+         "45;32;1;0",
+         true,
+         {{Event::Foreign, "7:KX::position{0;30;0;2}", {}}, record({})}},
+        {"a command on another connection counts for nothing",
+         "45;32;1;0",
+         true,
+         {{Event::OtherConnection, pos5, {}}, record({})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerWorld world;
+        world.writeClipboard(gameRecord("10;20;0;0", c.radios));
+        world.addPeer(5);  // in the game's channel, with us
+        world.addPeer(6);
+        if (c.talking) {
+            world.talk(PeerWorld::kOwnId, true);
+        }
+        world.takeSent();
+        int index = 0;
+        for (const Event& event : c.events) {
+            SCOPED_TRACE("event " + std::to_string(++index));
+            switch (event.kind) {
+            case Event::Command:
+                world.peerCommand(event.text);
+                break;
+            case Event::Foreign:
+#if defined(VALDRA_API26)
+                // The text speaks for client 7; the client names 5 as its sender.
+                world.peerCommandFrom(5, event.text);
+#else
+                // Client 7 sits in another channel.
+                world.addPeer(7, world.lobby);
+                world.peerCommand(event.text);
+#endif
+                break;
+            case Event::OtherConnection:
+                world.peerCommand(event.text, PeerWorld::kConnection + 1);
+                break;
+            case Event::PeerStops:
+                world.talk(5, true);
+                world.talk(5, false);
+                break;
+            case Event::Record:
+                // Another heading, so that the clipboard changes; the broadcast carries none.
+                world.writeClipboard(gameRecord("10;20;0;" + std::to_string(index), c.radios));
+                break;
+            case Event::Idle:
+                world.fireIdleTimer();
+                break;
+            }
+            EXPECT_EQ(world.takeSent(), event.sent);
+        }
+    }
+}
+
 // A listener at the origin facing north, its short-range radio on 45 and its long-range one
 // on 32 unless the case tunes them otherwise; peer 5 sits in its channel.
 struct DispatchCase {

@@ -14,6 +14,7 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 const int kShort = 45;
 const int kLong = 77;
@@ -286,7 +287,7 @@ TEST(RadioTuning, RetuningAnIdleRadioDropsItsPeersWithoutTouchingTheirMuteState)
     EXPECT_EQ(world.takeAudioCalls(), (Calls{"DSP#3.release()", "Channel#2.stop()"}));
     EXPECT_EQ(callsWith(world.takeCalls(), kRadioHostSlots), Calls{});
     EXPECT_FALSE(world.client.muted(kPeer)) << "stays as the last mix left it";
-    EXPECT_TRUE(world.sentTexts().empty());
+    EXPECT_EQ(world.sentTexts(), Texts{"1:KX::stopTalk{}"}) << "the newcomer's one resend, nothing of the tuning";
     EXPECT_TRUE(longRadio(world).heardPeers().empty());
     EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 2) << "only the two noise effects are left";
 }
@@ -306,7 +307,7 @@ TEST(RadioTuning, TheSameFrequenciesAgainChangeNothing) {
     EXPECT_EQ(callsWith(calls, kRadioHostSlots), Calls{});
     EXPECT_EQ(callsWith(calls, {"hostSet3DPosition("}), Calls{"hostSet3DPosition(1, 5, (0, 0, 0))"})
         << "still heard over the radio";
-    EXPECT_TRUE(world.sentTexts().empty());
+    EXPECT_EQ(world.sentTexts(), Texts{"1:KX::stopTalk{}"}) << "the newcomer's one resend, nothing of the tuning";
     EXPECT_EQ(longRadio(world).heardPeers().count(kPeer), 1u);
     EXPECT_EQ(hissingRadios(world), 1);
 }
