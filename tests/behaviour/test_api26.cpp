@@ -1,9 +1,11 @@
 // What only the interface-26 module does: its table, the client naming the sender of a
-// command, the beeps as files the client plays, and the voice callbacks on the audio thread.
+// command, the client's configuration folder, the beeps as files the client plays, and the
+// voice callbacks on the audio thread.
 
 #include "api26/plugin_exports.h"
 #include "first_record_calls.h"
 #include "gamelink/plugin.h"
+#include "host/api26/api26_host.h"
 #include "interface_facts.h"
 #include "listener/self.h"
 #include "plugin_world.h"
@@ -20,6 +22,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +46,13 @@ QByteArray resource(const char* name) {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of a file named by the bytes of its path, as the client would open it: no text
+// codec of Qt's between the path and the file system.
+QByteArray rawFileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return file ? QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {})) : QByteArray();
 }
 
 // Game data flowing with the long-range radio on 32; peer 5 in the channel, 2500 units away,
@@ -79,6 +90,14 @@ struct GuardedBuffer {
     }
     std::vector<short> samples;
 };
+
+int samplesChanged(const GuardedBuffer& buffer, const GuardedBuffer& clean) {
+    int changed = 0;
+    for (size_t i = 0; i < buffer.samples.size(); ++i) {
+        changed += buffer.samples[i] != clean.samples[i] ? 1 : 0;
+    }
+    return changed;
+}
 
 TEST(Api26Table, HasTheClientsLayout) {
     EXPECT_EQ(sizeof(api26::HostTable), 1840u);
@@ -197,6 +216,96 @@ TEST(Api26Beeps, AFolderThatCannotBeWrittenLeavesTheRadiosWithoutBeeps) {
     EXPECT_TRUE(world.client.callsTo("hostPlayWaveFile").empty());
 }
 
+// A folder holding one of the sounds' names as a folder of its own cannot hold the beeps:
+// the first and the middle file are tried, so that a later file written fine cannot make up
+// for an earlier one that failed.
+TEST(Api26Beeps, OneFileThatCannotBeWrittenLeavesTheRadiosWithoutBeeps) {
+    for (const char* blocked : {"rbt_short.wav", "rbt_long.wav"}) {
+        SCOPED_TRACE(blocked);
+        PluginWorld world;
+        ts3plugin_shutdown();
+        const QString path = soundsFolder(world) + "/" + blocked;
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkdir(path));
+        world.client.clearLog();
+        ts3plugin_init();
+        PluginWorld::registerCommandId(PluginWorld::kCommandId);
+        EXPECT_EQ(world.logMessages(),
+                  (std::vector<std::string>{"Valdra radio: cannot write the beep sounds to " +
+                                            soundsFolder(world).toStdString() + "; the radios work without beeps"}));
+        if (!world.client.log().empty()) {
+            EXPECT_EQ(world.client.log()[0].severity, 2);
+        }
+        hearPeer5(world);
+        world.peerCommand("5:KX::position{2500;0;0;0}|KX::stopTransmit{}");
+        EXPECT_EQ(world.client.callsTo("hostPlayWaveFile"), Calls{});
+    }
+}
+
+// A start that cannot write the beeps plays none, whether the module was shut down before or
+// the client starts it again as it runs: the files of an earlier start are not played.
+TEST(Api26Beeps, AStartThatCannotWriteForgetsTheFolderOfTheStartBefore) {
+    for (bool shutDownFirst : {true, false}) {
+        SCOPED_TRACE(shutDownFirst ? "shut down, then started" : "started again while running");
+        PluginWorld world;
+        const std::string earlier = soundsFolder(world).toStdString();
+        if (shutDownFirst) {
+            ts3plugin_shutdown();
+        }
+        world.client.configPath = "/proc/valdra-cannot-write-here/";
+        world.client.clearLog();
+        ts3plugin_init();
+        PluginWorld::registerCommandId(PluginWorld::kCommandId);
+        EXPECT_EQ(world.logMessages().size(), 1u);
+        hearPeer5(world);
+        world.peerCommand("5:KX::position{2500;0;0;0}|KX::stopTransmit{}");
+        for (const std::string& file : world.client.playedFiles()) {
+            EXPECT_NE(file.compare(0, earlier.size(), earlier), 0) << file << " is a file of the earlier start";
+        }
+        EXPECT_EQ(world.client.callsTo("hostPlayWaveFile"), Calls{});
+    }
+}
+
+// The client hands its configuration folder as UTF-8: a user's name with letters beyond
+// ASCII is common, and the folder must be the same one for the beeps and the settings.
+TEST(Api26Config, AFolderNamedBeyondAsciiHoldsTheBeepsAndTheSettings) {
+    PluginWorld world;
+    world.client.setPreprocessor("vad", "false");
+    world.client.addChannel({"Ops", "Squad"});
+    const std::string folder =
+        world.configFolder.path().toStdString() + "/J\xc3\xb6rg \xc3\x86sir \xe6\x97\xa5\xe6\x9c\xac";
+    const QString settingsFolder = QString::fromUtf8(folder.c_str()) + "/valdra_radio";
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    {
+        std::ofstream settings(folder + "/valdra_radio/settings.ini", std::ios::binary);
+        settings << "channelPath=Ops/Squad\nchannelPassword=from-the-file\n";
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(settingsFolder + "/settings.ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ts3plugin_shutdown();
+    world.client.configPath = folder + "/";
+    world.client.clearLog();
+    ts3plugin_init();
+    PluginWorld::registerCommandId(PluginWorld::kCommandId);
+    EXPECT_EQ(world.logMessages(), std::vector<std::string>{});
+
+    const std::string sounds = folder + "/valdra_radio/sounds/";
+    for (const char* name : {"rbt_short.wav", "rbt_long.wav", "beep_in_long.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rawFileBytes(sounds + name), resource(name));
+    }
+
+    world.client.clearCalls();
+    world.record(RecordFields{});
+    EXPECT_EQ(world.client.callsTo("hostChannelIdByPath"), Calls{"hostChannelIdByPath(1, [Ops, Squad])"});
+    EXPECT_EQ(world.client.callsTo("hostMoveClient"), Calls{"hostMoveClient(1, 1, 3, \"from-the-file\")"});
+
+    hearPeer5(world);
+    world.peerCommand("5:KX::position{2500;0;0;0}|KX::stopTransmit{}");
+    EXPECT_EQ(world.client.playedFiles(),
+              (std::vector<std::string>{sounds + "beep_in_long.wav", sounds + "rbt_long.wav"}));
+}
+
 // The voice of a peer the radio hears is made a radio voice; every other voice is left as it
 // came, bit for bit, for every size the client may hand over.
 TEST(Api26Voice, OnlyVoicesHeardOverARadioAreChangedAndNothingBeyondTheFrames) {
@@ -237,6 +346,58 @@ TEST(Api26Voice, KeyingOrLosingThePeerEndsTheRadioVoice) {
     EXPECT_TRUE(changed(5));
     world.peerCommand("5:KX::position{2500;0;0;0}|KX::stopTransmit{}");
     EXPECT_FALSE(changed(5));
+}
+
+// The radios take their effects and hiss off the mixer as they go, but the client may call the
+// voice callbacks at any time: a module shut down, or started before the client has a
+// connection, has no connection of its own and leaves the audio alone, whatever the mixer
+// still holds (set here on the module's mixer itself, since the radios leave nothing).
+TEST(Api26Voice, WithoutAConnectionTheCallbacksLeaveEverySampleAsItCame) {
+    PluginWorld world;
+    hearPeer5(world);
+    struct MixerAsConstructed {
+        ~MixerAsConstructed() { api26::mixer().reset(); }
+    } restore;
+    const auto untouched = [](const char* when) {
+        SCOPED_TRACE(when);
+        for (ConnectionId connection : {ConnectionId{0}, ConnectionId{1}, ConnectionId{2}}) {
+            SCOPED_TRACE("connection " + std::to_string(connection));
+            GuardedBuffer voice(480, 2);
+            GuardedBuffer mix(480, 2);
+            const GuardedBuffer clean(480, 2);
+            unsigned int fill = 0;
+            ts3plugin_onEditPlaybackVoiceDataEvent(connection, 5, voice.data(), 480, 2);
+            ts3plugin_onEditMixedPlaybackVoiceDataEvent(connection, mix.data(), 480, 2, nullptr, &fill);
+            EXPECT_EQ(samplesChanged(voice, clean), 0) << "the voice";
+            EXPECT_EQ(samplesChanged(mix, clean), 0) << "the mix";
+            EXPECT_EQ(fill, 0u) << "the mix's fill mask";
+        }
+    };
+    const auto stillInTheMixer = [] {
+        api26::mixer().setVoiceEffect(1, 5, true);
+        api26::mixer().setNoise(1, 0.5f);
+    };
+    const auto voiceChanged = [] {
+        GuardedBuffer voice(480, 2);
+        const GuardedBuffer clean(480, 2);
+        ts3plugin_onEditPlaybackVoiceDataEvent(1, 5, voice.data(), 480, 2);
+        return voice.samples != clean.samples;
+    };
+    ASSERT_TRUE(voiceChanged()) << "running, the radio gives peer 5 its voice";
+
+    ts3plugin_shutdown();
+    stillInTheMixer();
+    untouched("shut down");
+
+    world.client.currentConnection = 0;
+    ts3plugin_init();
+    PluginWorld::registerCommandId(PluginWorld::kCommandId);
+    stillInTheMixer();
+    untouched("started again without a connection");
+
+    // The same mixer, once the client names the connection: the callbacks reach it again.
+    ts3plugin_currentServerConnectionChanged(1);
+    EXPECT_TRUE(voiceChanged()) << "connected";
 }
 
 // The mix gets the radio's hiss at the level the other module hands its audio library.
