@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds the plugin and runs the main job: a simulated game session of
-# several players, each running the built plugin. The arguments go to valdra-sim; without a
-# scenario among them it runs scenarios/default.json. The session's report, what every player
-# heard as sound files, the map, the timeline and the page that shows them, goes to
-# build/report/ (unless --render names another folder); its page's path is the last line.
+# several players, each running the built plugin: valdra-sim's default, the interface-26 module
+# that every current client installs. The arguments go to valdra-sim; without a scenario among
+# them it runs scenarios/default.json. The session's report, what every player heard as sound
+# files, the map, the timeline and the page that shows them, goes to build/report/ (unless
+# --render names another folder); its page's path is the last line.
 #
 #   ./run.sh                          the default session
 #   ./run.sh scenarios/long_range.json
+#   ./run.sh --api8                   the default session on the interface-8 module
 #   ./run.sh --quiet                  valdra-sim's options, with or without a scenario
 #   ./run.sh --json scenarios/tune_in.json > report.json
 #

@@ -7,8 +7,11 @@
 #   VALDRA_SKIP_TSAN=1                                                  leave out the ThreadSanitizer stages
 #   FUZZ_SECONDS=N                                                      fuzzing time per target (60)
 #
-# Each stage's output goes to build/test-logs/STAGE.log and is shown in full when the stage
-# fails. The closing line counts tests: every test ctest ran, plus one for each other stage.
+# Builds of later stages run beside the tests of earlier ones, at the lowest priority, and the
+# memcheck sessions and fuzz targets side by side as the processors allow (below). Each stage's
+# output goes to build/test-logs/STAGE.log and is shown in full when the stage fails; the
+# summary gives each stage's own time. The closing line counts tests: every test ctest ran,
+# plus one for each other stage.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
@@ -29,28 +32,45 @@ failed=0
 now() { echo "${EPOCHREALTIME/,/.}"; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.0f", b - a }'; }
 
-# stage NAME EXPECTED COMMAND...: runs COMMAND with its output in the stage's log, a line at
-# least every 15 s while it runs, and counts the result. Returns the command's status.
-stage() {
+declare -A stage_pid=() stage_began=() stage_log=()
+
+# begin NAME EXPECTED COMMAND...: starts COMMAND in the background, its output in the stage's
+# log. Stages begun one after the other run side by side until each one's end.
+begin() {
   local name=$1 expected=$2
   shift 2
-  local log="$logs/${name// /_}.log" start status last_shown=0 elapsed
   echo "${bold}== $name${plain} (about $expected)"
-  start=$(now)
-  ("$@") >"$log" 2>&1 &
-  local pid=$!
+  stage_log[$name]="$logs/${name// /_}.log"
+  stage_began[$name]=$(now)
+  local ended="${stage_log[$name]}.ended"
+  rm -f "$ended"
+  # The stage's own time ends when its command does, whenever its end is awaited.
+  ("$@"; status=$?; now >"$ended"; exit "$status") >"${stage_log[$name]}" 2>&1 &
+  stage_pid[$name]=$!
+}
+
+# end NAME: waits for the stage, with a line at least every 15 s for each stage still running,
+# and counts its result. Returns the command's status.
+end() {
+  local name=$1 status last_shown elapsed other
+  local pid=${stage_pid[$name]} log=${stage_log[$name]}
+  last_shown=$(seconds_since "${stage_began[$name]}")
   while kill -0 "$pid" 2>/dev/null; do
     sleep 1
-    elapsed=$(seconds_since "$start")
-    if [ $((elapsed - last_shown)) -ge 10 ] && kill -0 "$pid" 2>/dev/null; then
+    elapsed=$(seconds_since "${stage_began[$name]}")
+    if [ $((elapsed - last_shown)) -ge 10 ]; then
       last_shown=$elapsed
-      printf '   %s: %s s so far; latest: %s\n' "$name" "$elapsed" \
-        "$(tail -n 1 "$log" | tr -d '\r' | sed 's/\.\{4,\}/ ... /' | cut -c1-90)"
+      for other in "${!stage_pid[@]}"; do
+        kill -0 "${stage_pid[$other]}" 2>/dev/null || continue
+        printf '   %s: %s s so far; latest: %s\n' "$other" "$(seconds_since "${stage_began[$other]}")" \
+          "$(tail -n 1 "${stage_log[$other]}" | tr -d '\r' | sed 's/\.\{4,\}/ ... /' | cut -c1-90)"
+      done
     fi
   done
   wait "$pid"
   status=$?
-  elapsed=$(seconds_since "$start")
+  elapsed=$(awk -v a="${stage_began[$name]}" -v b="$(cat "$log.ended" 2>/dev/null || now)" 'BEGIN { printf "%.0f", b - a }')
+  unset "stage_pid[$name]"
 
   # ctest's closing line gives the stage's count of tests; any other stage counts as one.
   local counted stage_passed stage_failed
@@ -82,6 +102,12 @@ stage() {
   return "$status"
 }
 
+# stage NAME EXPECTED COMMAND...: one stage, alone.
+stage() {
+  begin "$@"
+  end "$1"
+}
+
 # skipped NAME VARIABLE: a stage left out by its VALDRA_SKIP_* variable.
 skipped() {
   summary+=("$(printf '%-18s skipped (%s=1)' "$1" "$2")")
@@ -98,7 +124,8 @@ finish() {
   exit
 }
 
-run_ctest() { cd "$1" && ctest --output-on-failure -j "$jobs"; }
+# run_ctest BUILD_DIR JOBS
+run_ctest() { cd "$1" && ctest --output-on-failure -j "$2"; }
 
 # Qt's offscreen platform never frees its screen; only those Qt frames are suppressed. The
 # options are needed from the build on, since test discovery runs the test programs.
@@ -111,35 +138,76 @@ build_sanitized() {
   BUILD_DIR="$root/build-sanitize" BUILD_TYPE=Debug "$root/tools/build.sh" -DVALDRA_SANITIZE=ON -DVALDRA_BENCHMARKS=OFF
 }
 
-# The stages, one line each (stage NAME EXPECTED_TIME COMMAND...; "|| finish" stops the run when
-# the stage fails). Expected times are those measured on a busy 16-core machine, from scratch.
-stage setup "5 s" "$root/tools/setup.sh" || finish
-stage build "5 min" "$root/tools/build.sh" || finish
-stage tests "4 min" run_ctest "$root/build"
-if [ "${VALDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
-  stage "sanitized build" "5 min" sanitized build_sanitized &&
-    stage "sanitized tests" "6 min" sanitized run_ctest "$root/build-sanitize"
-else
-  skipped "sanitized tests" VALDRA_SKIP_SANITIZERS
+# niced COMMAND...: runs COMMAND (a function too) at the lowest priority.
+niced() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  "$@"
+}
+
+# wanted VARIABLE: the stage is not left out by VALDRA_SKIP_<VARIABLE>=1.
+wanted() {
+  local skip="VALDRA_SKIP_$1"
+  [ "${!skip:-0}" != 1 ]
+}
+
+# The simulated sessions run in real time and mostly wait, so the tests run several to a
+# processor; sanitized, each player process is several times heavier and larger, so fewer.
+test_jobs=$((jobs * 2 + 2))
+sanitized_test_jobs=$((jobs < 4 ? 4 : jobs))
+# A build beside a test stage gives way to it (nice) and takes a share of the processors, so
+# that the sessions keep their timing and the machine its memory.
+side_jobs=$jobs
+if wanted SANITIZERS; then
+  side_jobs=$((jobs / 4 > 0 ? jobs / 4 : 1))
 fi
-if [ "${VALDRA_SKIP_TSAN:-0}" != 1 ]; then
+
+# The stages ("|| finish" stops the run when the stage fails). Stages begun together run side
+# by side: the builds of the later stages beside the tests of the earlier ones, the two memcheck
+# sessions on four processors or more, the fuzz targets one per processor. Expected times are
+# those measured on a busy 15-core machine, from scratch; on 2 cores the whole run takes some
+# 30 minutes.
+stage setup "5 s" "$root/tools/setup.sh" || finish
+stage build "1 min" "$root/tools/build.sh" || finish
+wanted SANITIZERS && begin "sanitized build" "2 min" niced sanitized build_sanitized
+stage tests "3 min" run_ctest "$root/build" "$test_jobs"
+sanitized_built=0
+if wanted SANITIZERS; then
+  end "sanitized build" && sanitized_built=1
+fi
+wanted TSAN && begin "tsan build" "2 min" niced env BUILD_JOBS="$side_jobs" "$root/tools/tsan_build.sh"
+wanted FUZZ && begin "fuzz build" "2 min" niced env BUILD_JOBS="$side_jobs" FUZZ_STEP=build "$root/fuzz/run.sh"
+if ! wanted SANITIZERS; then
+  skipped "sanitized tests" VALDRA_SKIP_SANITIZERS
+elif [ "$sanitized_built" = 1 ]; then
+  stage "sanitized tests" "5 min" sanitized run_ctest "$root/build-sanitize" "$sanitized_test_jobs"
+fi
+if wanted TSAN; then
   # The interface-26 suites and the mixer's, whose audio callbacks run on a thread of their own.
-  stage "tsan build" "3 min" "$root/tools/tsan_build.sh" && stage "tsan tests" "20 s" "$root/tools/tsan_build.sh" test
+  end "tsan build" && stage "tsan tests" "20 s" "$root/tools/tsan_build.sh" test
 else
   skipped "tsan tests" VALDRA_SKIP_TSAN
 fi
-if [ "${VALDRA_SKIP_VALGRIND:-0}" != 1 ]; then
-  # The default game session, every process under memcheck: no error, nothing definitely lost.
-  stage valgrind "1 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh"
-  stage "valgrind api26" "2 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh" \
+if wanted VALGRIND; then
+  # The default game session on each module, every process under memcheck: no error, nothing
+  # definitely lost.
+  begin "valgrind api8" "1 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh" \
+    "$root/scenarios/default.json" --api8
+  [ "$jobs" -ge 4 ] || end "valgrind api8"
+  begin "valgrind api26" "2 min" env BUILD_DIR="$root/build" "$root/tools/valgrind_sim.sh" \
     "$root/scenarios/default.json" --api26
+  [ "$jobs" -lt 4 ] || end "valgrind api8"
+  end "valgrind api26"
 else
   skipped valgrind VALDRA_SKIP_VALGRIND
 fi
-if [ "${VALDRA_SKIP_FUZZ:-0}" != 1 ]; then
-  # The four fuzz targets (two per interface), each for a bounded time from its committed seed corpus.
+if wanted FUZZ; then
+  # The four fuzz targets (two per interface), each for a bounded time from its committed seed
+  # corpus, side by side.
   fuzz_seconds=${FUZZ_SECONDS:-60}
-  stage fuzz "$(((90 + fuzz_seconds * 4 + 59) / 60)) min" env FUZZ_SECONDS="$fuzz_seconds" "$root/fuzz/run.sh"
+  fuzz_rounds=$(((4 + jobs - 1) / jobs))
+  end "fuzz build" &&
+    stage fuzz "$(((fuzz_seconds * fuzz_rounds + 59) / 60)) min" env FUZZ_SECONDS="$fuzz_seconds" FUZZ_STEP=run \
+      "$root/fuzz/run.sh"
 else
   skipped fuzz VALDRA_SKIP_FUZZ
 fi

@@ -3,7 +3,8 @@
 # and commands arrive, built and run with ThreadSanitizer: the mixer's unit tests and every
 # interface-26 suite. Only those programs are built, in their own folder.
 #
-#   tools/tsan_build.sh          configure and build them (BUILD_DIR, default build-tsan/)
+#   tools/tsan_build.sh          configure and build them (BUILD_DIR, default build-tsan/;
+#                                BUILD_JOBS compilers at once, default one per processor)
 #   tools/tsan_build.sh test     run their tests; any ThreadSanitizer report fails the test
 #
 # Qt itself is not instrumented. What its own code does through the sanitizer's interceptors
@@ -35,4 +36,4 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALDRA_BENC
 mapfile -t targets < <(tsan_targets)
 [ ${#targets[@]} -gt 0 ] || { echo "no test programs of the interface-26 suites found" >&2; exit 1; }
 echo "building ${targets[*]}"
-cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"

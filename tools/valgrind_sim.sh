@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a simulator scenario (default: scenarios/default.json) with the coordinator and every
 # player process, each with the built plugin loaded, under valgrind's memcheck. Options after
-# the scenario go to valdra-sim (--api26: the interface-26 module, its audio thread included). Passes when the
+# the scenario go to valdra-sim: without a module option it loads valdra-sim's default, the
+# interface-26 module, its audio thread included; --api8 the interface-8 one. Passes when the
 # scenario passes and no process shows a memory error or memory definitely lost (Qt's own
 # known cases aside: tools/valgrind.supp). The per-process logs stay in VALGRIND_LOGS (default:
 # a fresh temporary folder).

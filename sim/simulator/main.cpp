@@ -96,11 +96,14 @@ int runSession(int argc, char** argv) {
     const QCommandLineOption quiet("quiet", "Leave out the timeline; report failed checks and the summary only.");
     const QCommandLineOption commands("commands", "Show every plugin command the players send in the timeline.");
     const QCommandLineOption plugin(
-        "plugin", "The plugin to load, of interface 8 or 26 (default: the interface-8 module next to this program).",
+        "plugin", "The plugin to load, of interface 8 or 26 (default: the interface-26 module next to this program).",
         "file");
+    const QCommandLineOption api8("api8",
+                                  "Load the interface-8 module built next to this program "
+                                  "(valdra_radio_linux_amd64.so), the one for the early 3.0 clients.");
     const QCommandLineOption api26("api26",
                                    "Load the interface-26 module built next to this program "
-                                   "(api26/valdra_radio_linux_amd64.so).");
+                                   "(api26/valdra_radio_linux_amd64.so); the default.");
     const QCommandLineOption seed("seed",
                                   "Draw the network's delays from this seed (a whole number) to repeat a run; "
                                   "default: a new seed every run, shown in the report.",
@@ -111,7 +114,7 @@ int runSession(int argc, char** argv) {
                                     "(timeline.png) and the page that shows them (index.html).",
                                     "dir");
     const QCommandLineOption at("at", "The rendered map's moment in ms of scenario time (default: the middle).", "ms");
-    parser.addOptions({json, x11, quiet, commands, plugin, api26, seed, render, at});
+    parser.addOptions({json, x11, quiet, commands, plugin, api8, api26, seed, render, at});
     if (!parser.parse(commandLine(argc, argv))) {
         complain(parser.errorText());
         return kExitUsage;
@@ -150,14 +153,16 @@ int runSession(int argc, char** argv) {
     }
     sim::Session::Options options;
     options.program = QCoreApplication::applicationFilePath();
-    if (parser.isSet(plugin) && parser.isSet(api26)) {
-        complain("give --plugin or --api26, not both");
+    const auto given = [&parser](const QCommandLineOption& option) { return parser.isSet(option) ? 1 : 0; };
+    if (given(plugin) + given(api8) + given(api26) > 1) {
+        complain("give one of --plugin, --api8 and --api26");
         return kExitUsage;
     }
+    // The interface-26 module unless another is asked for: it is the one every current client installs.
     const QString builtDir = QCoreApplication::applicationDirPath();
-    options.pluginPath = parser.isSet(plugin)  ? QFileInfo(parser.value(plugin)).absoluteFilePath()
-                         : parser.isSet(api26) ? builtDir + "/api26/valdra_radio_linux_amd64.so"
-                                               : builtDir + "/valdra_radio_linux_amd64.so";
+    options.pluginPath = parser.isSet(plugin) ? QFileInfo(parser.value(plugin)).absoluteFilePath()
+                         : parser.isSet(api8) ? builtDir + "/valdra_radio_linux_amd64.so"
+                                              : builtDir + "/api26/valdra_radio_linux_amd64.so";
     options.x11 = parser.isSet(x11);
     options.quiet = parser.isSet(quiet);
     options.json = parser.isSet(json);

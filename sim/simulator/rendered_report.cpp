@@ -26,14 +26,14 @@ bool RenderedReport::write(const Setup& setup, const SessionReport& report, QStr
         renderer.setCapture(capture.first, capture.second.first, capture.second.second);
     }
     const double atMs = setup.atMs < 0 ? story_.durationMs / 2 : setup.atMs;
-    return renderer.render(setup.dir, error) && writePictures(setup.dir, atMs, error) &&
+    return renderer.render(setup.dir, error) && writePictures(setup.dir, atMs, report.pluginApi(), error) &&
            writePage(setup, atMs, report, error);
 }
 
-bool RenderedReport::writePictures(const QString& dir, double atMs, QString* error) const {
+bool RenderedReport::writePictures(const QString& dir, double atMs, int pluginApi, QString* error) const {
     const QString map = QDir(dir).filePath("map.png");
     const QString timeline = QDir(dir).filePath("timeline.png");
-    if (!SessionMap(story_, atMs).draw().save(map, "PNG")) {
+    if (!SessionMap(story_, atMs, pluginApi).draw().save(map, "PNG")) {
         *error = "cannot write " + map;
         return false;
     }
@@ -49,6 +49,7 @@ bool RenderedReport::writePage(const Setup& setup, double atMs, const SessionRep
     content.scenarioName = scenario_.name;
     content.description = scenario_.description;
     content.pluginText = report.pluginText();
+    content.pluginApi = report.pluginApi();
     content.seedText = setup.seedText;
     content.atText = QString("map at %1 s").arg(secondsText(atMs));
     for (const PlayerSetup& player : scenario_.players) {

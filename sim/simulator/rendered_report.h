@@ -30,7 +30,7 @@ public:
     bool write(const Setup& setup, const SessionReport& report, QString* error) const;
 
 private:
-    bool writePictures(const QString& dir, double atMs, QString* error) const;
+    bool writePictures(const QString& dir, double atMs, int pluginApi, QString* error) const;
     bool writePage(const Setup& setup, double atMs, const SessionReport& report, QString* error) const;
 
     const Scenario& scenario_;

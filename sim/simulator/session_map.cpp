@@ -145,7 +145,13 @@ double legendHeight(double width) {
 
 }  // namespace
 
-SessionMap::SessionMap(const SessionStory& story, double atMs) : story_(story), atMs_(atMs), view_(fittedView()) {}
+SessionMap::SessionMap(const SessionStory& story, double atMs, int pluginApi)
+    : story_(story), atMs_(atMs), pluginApi_(pluginApi), view_(fittedView()) {}
+
+QString SessionMap::title() const {
+    const QString moment = QString("Map at %1 s").arg(numberText(atMs_ / 1000, 3));
+    return pluginApi_ > 0 ? QString("%1, plugin interface %2").arg(moment).arg(pluginApi_) : moment;
+}
 
 QColor SessionMap::signalColour(double signal) {
     const double strength = std::clamp(std::isfinite(signal) ? signal : 0.0, 0.0, 1.0);
@@ -225,6 +231,7 @@ QImage SessionMap::draw(QSize size) const {
     }
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
+    image.setText("Title", title());
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -441,9 +448,8 @@ void SessionMap::drawReachNotes(QPainter& painter, QSize size) const {
 void SessionMap::drawTitle(QPainter& painter, QSize size) const {
     painter.setPen(kInk);
     painter.setFont(labelFont(18, true));
-    const QString title = QString("Map at %1 s").arg(numberText(atMs_ / 1000, 3));
     painter.drawText(QRectF(kMargin, 8, size.width() - 2 * kMargin, kTitleHeight - 14),
-                     Qt::AlignLeft | Qt::AlignVCenter, title);
+                     Qt::AlignLeft | Qt::AlignVCenter, title());
     painter.setPen(QColor(100, 100, 110));
     painter.setFont(labelFont(12));
     painter.drawText(

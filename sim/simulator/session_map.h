@@ -16,9 +16,12 @@ namespace sim {
 
 class SessionMap {
 public:
-    SessionMap(const SessionStory& story, double atMs);
+    // pluginApi: the plugin interface of the module the players ran, named in the title; 0 names none.
+    SessionMap(const SessionStory& story, double atMs, int pluginApi = 0);
 
     QImage draw(QSize size = {1200, 900}) const;
+    // "Map at 15.5 s, plugin interface 26": drawn at the top, and the picture's Title.
+    QString title() const;
 
     // Where a world point lands on a picture of this size: north up, the same scale both ways.
     QPointF toPixel(const Point& world, QSize size) const;
@@ -52,6 +55,7 @@ private:
 
     const SessionStory& story_;
     double atMs_;
+    int pluginApi_;
     QRectF view_;  // the world's x, y span the picture fits, y growing north
 };
 

@@ -16,6 +16,7 @@ namespace {
 constexpr char kStyle[] = R"css(
 body { font-family: "DejaVu Sans", sans-serif; margin: 2em auto; max-width: 1200px; padding: 0 1em; color: #222; }
 h1 { margin-bottom: 0.2em; }
+.module { margin-top: 0; font-size: 1.2em; font-weight: bold; color: #2c4a6e; }
 .description { font-size: 1.1em; color: #444; }
 .facts { color: #555; padding: 0; list-style: none; }
 .verdict { display: inline-block; padding: 0.3em 0.8em; border-radius: 4px; font-weight: bold; }
@@ -99,15 +100,25 @@ QString securityPolicy() {
         .arg(sourceHash(kStyle), sourceHash(kLoadCheck));
 }
 
+// "plugin interface 26": which module played, for the page's title and head. Empty when none did.
+QString moduleText(const PageContent& content) {
+    return content.pluginApi > 0 ? QString("plugin interface %1").arg(content.pluginApi) : QString();
+}
+
 QString headHtml(const PageContent& content) {
+    const QString module = moduleText(content);
+    const QString title = module.isEmpty() ? content.scenarioName : content.scenarioName + ", " + module;
     return QString(
                "<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"%1\">\n"
                "<title>%2 - valdra-sim session</title>\n<style>%3</style>\n</head>\n")
-        .arg(securityPolicy(), escaped(content.scenarioName), kStyle);
+        .arg(securityPolicy(), escaped(title), kStyle);
 }
 
 QString summaryHtml(const PageContent& content) {
     QString html = "<h1>" + escaped(content.scenarioName) + "</h1>\n";
+    if (!moduleText(content).isEmpty()) {
+        html += "<p class=\"module\">Module: " + moduleText(content) + "</p>\n";
+    }
     if (!content.description.isEmpty()) {
         html += "<p class=\"description\">" + escaped(content.description) + "</p>\n";
     }

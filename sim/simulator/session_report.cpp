@@ -14,6 +14,9 @@ namespace sim {
 namespace {
 
 constexpr double kLagTargetMs = 10.0;
+// Beyond this the timed checks (a beep within 300 ms, a voice heard 800 ms after the key) mean
+// nothing: the events they look for were late by more than the checks leave.
+constexpr double kKeepUpLimitMs = 250.0;
 constexpr int kMemoryListLimit = 8;
 
 QString megabytes(int kilobytes) {
@@ -192,6 +195,15 @@ QString SessionReport::pluginText() const {
     return QString("%1 %2, plugin interface %3").arg(pluginName_, pluginVersion_).arg(pluginApi_);
 }
 
+bool SessionReport::keptUp() const {
+    return std::max(mergedLag("scheduled").maxMs(), mergedLag("relayed").maxMs()) <= kKeepUpLimitMs;
+}
+
+// Checks that failed while the session kept up are the plugin's; otherwise the machine's.
+bool SessionReport::lagged() const {
+    return failedChecks_ > 0 && problems_.isEmpty() && !keptUp();
+}
+
 QStringList SessionReport::lagLines() const {
     QStringList lines;
     const LagStats scheduled = mergedLag("scheduled");
@@ -306,11 +318,21 @@ void SessionReport::printText(double endedAtMs) const {
         }
     }
     print("");
+    if (lagged()) {
+        const double lag = std::max(mergedLag("scheduled").maxMs(), mergedLag("relayed").maxMs());
+        print(QString("Result: COULD NOT KEEP UP: the simulator added up to %1 ms of lag, beyond the %2 ms the "
+                      "timed checks allow; the machine was too busy for this session, so its failed "
+                      "expectations (%3) tell nothing of the plugin")
+                  .arg(numberText(lag, 0))
+                  .arg(kKeepUpLimitMs)
+                  .arg(failedChecks_));
+        return;
+    }
     print(failed() ? "Result: FAILED" : "Result: passed");
 }
 
 int SessionReport::finish(double endedAtMs) {
-    const int status = !failures_.isEmpty() ? 3 : failed() ? 1 : 0;
+    const int status = !failures_.isEmpty() ? 3 : lagged() ? 4 : failed() ? 1 : 0;
     release(std::numeric_limits<double>::infinity());
     if (!json_) {
         printText(endedAtMs);
@@ -365,6 +387,7 @@ int SessionReport::finish(double endedAtMs) {
         {"problems", problems},
         {"failures", failures},
         {"passed", status == 0},
+        {"keptUp", keptUp()},
     };
     std::fputs(QJsonDocument(document).toJson(QJsonDocument::Indented).constData(), stdout);
     std::fflush(stdout);

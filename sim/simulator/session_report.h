@@ -36,10 +36,16 @@ public:
 
     const std::vector<QJsonObject>& timeline() const { return timeline_; }  // every line, in arrival order
     bool failed() const { return failedChecks_ > 0 || !problems_.isEmpty(); }
+    // Whether the players got their events about when the scenario meant them to: a machine
+    // too busy for the session delays them far beyond what the timed checks allow, and then a
+    // failed check tells of the machine, not of the plugin.
+    bool keptUp() const;
     const QJsonArray& outcomes() const { return outcomes_; }  // t, player, passed, expected, found
     QStringList lagLines() const;
     QStringList memoryLines() const;
     QString pluginText() const;  // "Valdra radio 1.4.0, plugin interface 26"
+    // The interface of the module the players ran; 0: none loaded.
+    int pluginApi() const { return pluginApi_; }
     // Prints the end of the report; answers the exit status.
     int finish(double endedAtMs);
 
@@ -50,6 +56,7 @@ private:
     QString heardText(const QJsonObject& speaker) const;
     QJsonObject lagJson(const char* kind) const;
     LagStats mergedLag(const char* kind) const;
+    bool lagged() const;
 
     const Scenario& scenario_;
     bool printTimeline_;

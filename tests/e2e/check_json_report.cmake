@@ -1,8 +1,9 @@
 # Runs valdra-sim --json on a scenario and reads the report back: it must be one JSON document
 # that says the run passed, holds the network with its seed, the timeline in time order, the met
-# expectation, what was heard and a clean ledger for every player.
-#   cmake -DPROGRAM=... -DSCENARIO=... -P check_json_report.cmake
-execute_process(COMMAND ${PROGRAM} --json --seed 42 ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
+# expectation, what was heard and a clean ledger for every player, and names the interface of
+# the module that played.
+#   cmake -DPROGRAM=... [-DMODULE=--api8] -DAPI=<8 or 26> -DSCENARIO=... -P check_json_report.cmake
+execute_process(COMMAND ${PROGRAM} --json --seed 42 ${MODULE} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}:\n${report}\n${err}")
 endif()
@@ -13,6 +14,8 @@ function(expect_equal what actual wanted)
 endfunction()
 string(JSON passed GET "${report}" passed)
 expect_equal("passed" "${passed}" "ON")
+string(JSON api GET "${report}" plugin api)
+expect_equal("plugin.api" "${api}" "${API}")
 string(JSON players GET "${report}" scenario players)
 expect_equal("scenario.players" "${players}" "2")
 string(JSON outcomes LENGTH "${report}" expectations)

@@ -1,7 +1,7 @@
 # Renders scenarios/radio_sound.json (valdra-sim --render) and measures the radio's sound with
 # sox: the radio voice is band-limited next to the clean 3D voice of the same phrase, and each
 # listener's hiss is as loud as the signal it got calls for.
-#   cmake -DSIM=... -DSCENARIO=... -DWORK=... [-DMODULE=--api26] -P check_radio_sound.cmake
+#   cmake -DSIM=... -DSCENARIO=... -DWORK=... [-DMODULE=--api8] -P check_radio_sound.cmake
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${SIM} --quiet --seed 1 ${MODULE} --render ${WORK} ${SCENARIO} RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)

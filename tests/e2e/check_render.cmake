@@ -1,10 +1,11 @@
 # Renders a session (valdra-sim --render) and listens to the players' files with sox: each one
 # 48 kHz stereo and as long as the session; in given stretches of a file, a channel carries a
 # sound or is near silent.
-#   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DPLAYERS=a,b -DMS=<scenario length in ms> -DCASES=... -P check_render.cmake
+#   cmake -DSIM=... [-DMODULE=--api8] -DSCENARIO=... -DWORK=... -DPLAYERS=a,b -DMS=<scenario length in ms> -DCASES=...
+#         -P check_render.cmake
 # Cases, joined by commas: "player|start s|length s|channel (1 left, 2 right)|sound or silence".
 file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${SIM} --quiet --seed 1 --render ${WORK} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE out
+execute_process(COMMAND ${SIM} --quiet --seed 1 ${MODULE} --render ${WORK} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE out
                 ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the session failed (${status}):\n${out}")

@@ -1,7 +1,9 @@
 # Renders a session (valdra-sim --render) and opens its page in headless Chromium
 # (tools/check_page.sh): every picture and sound on it loads and nothing logs an error; the
-# page names the scenario, every player's file and the map's moment.
-#   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DCHECK_PAGE=... -DAT=<ms> -DCAPTION=... -P check_report_page.cmake
+# page names the scenario, every player's file and the map's moment; its title, its head and
+# the map's title name the interface of the module that played.
+#   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DCHECK_PAGE=... -DAT=<ms> -DCAPTION=... -DAPI=<8 or 26>
+#         "-DMAP_TITLE=Map at 15.5 s" -P check_report_page.cmake
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${SIM} --quiet --seed 1 --render ${WORK}/report --at ${AT} ${SCENARIO}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -18,7 +20,8 @@ file(READ ${SCENARIO} scenario)
 string(JSON name GET "${scenario}" name)
 string(JSON players LENGTH "${scenario}" players)
 math(EXPR last "${players} - 1")
-set(wanted "${name}" "${CAPTION}")
+set(wanted "${name}" "${CAPTION}" "<title>${name}, plugin interface ${API} - valdra-sim session</title>"
+           "</h1>\n<p class=\"module\">Module: plugin interface ${API}</p>")
 foreach(i RANGE ${last})
   string(JSON player GET "${scenario}" players ${i} name)
   list(APPEND wanted "src=\"${player}.wav\"")
@@ -32,6 +35,28 @@ foreach(text IN LISTS wanted)
     message(FATAL_ERROR "the page does not hold '${text}'")
   endif()
 endforeach()
+# The map's title, as drawn at its top, is also the picture's Title: a PNG text chunk of its
+# length, "tEXt", the key, a zero byte and the text.
+function(hex_of var text)
+  file(WRITE ${WORK}/hex_of.txt "${text}")
+  file(READ ${WORK}/hex_of.txt hex HEX)
+  set(${var} ${hex} PARENT_SCOPE)
+endfunction()
+set(map_title "${MAP_TITLE}, plugin interface ${API}")
+string(LENGTH "Title_${map_title}" length)
+math(EXPR length "${length}" OUTPUT_FORMAT HEXADECIMAL)
+string(SUBSTRING ${length} 2 -1 length)
+while(length MATCHES "^.?.?.?.?.?.?.?$")
+  set(length "0${length}")
+endwhile()
+hex_of(head "tEXtTitle")
+hex_of(text "${map_title}")
+file(READ ${WORK}/report/map.png map HEX)
+string(TOLOWER "${length}${head}00${text}" chunk)
+string(FIND "${map}" "${chunk}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "map.png has no Title '${map_title}'")
+endif()
 file(SIZE ${WORK}/screenshot.png size)
 if(size LESS 20000)
   message(FATAL_ERROR "the screenshot is only ${size} bytes")

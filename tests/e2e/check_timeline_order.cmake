@@ -1,7 +1,7 @@
 # Runs valdra-sim on a scenario and checks that the printed timeline is in time order, the
 # players' own observations, which reach the coordinator late, among them.
-#   cmake -DPROGRAM=... -DSCENARIO=... -P check_timeline_order.cmake
-execute_process(COMMAND ${PROGRAM} --seed 5 ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
+#   cmake -DPROGRAM=... [-DMODULE=--api8] -DSCENARIO=... -P check_timeline_order.cmake
+execute_process(COMMAND ${PROGRAM} --seed 5 ${MODULE} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}:\n${report}\n${err}")
 endif()

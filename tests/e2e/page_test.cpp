@@ -52,6 +52,7 @@ PageContent sampleContent() {
     content.scenarioName = kHostileName;
     content.description = kHostileDescription;
     content.pluginText = "Valdra radio 1.4.0, plugin interface 26";
+    content.pluginApi = 26;
     content.seedText = "network seed 1";
     content.atText = "map at 15.5 s";
     content.listeners = {{"alpha", "alpha.wav"}, {kHostileListener, kHostileWav}};
@@ -256,6 +257,38 @@ TEST_F(SessionPageTest, ShowsTheFactsAndFigures) {
           "<figcaption>map at 15.5 s</figcaption>", "<li>Scheduled events max 0.8 ms (p99 0.5 ms, 120 events).</li>",
           "<li>alpha 12.3 MB -&gt; 12.5 MB</li>", "<figcaption>alpha</figcaption>"}) {
         EXPECT_TRUE(html.contains(text)) << text;
+    }
+}
+
+struct ModuleCase {
+    int api;
+    const char* title;   // the page's whole title
+    const char* module;  // the line under the heading; nullptr: none
+};
+
+TEST_F(SessionPageTest, NamesTheModuleThatPlayedInItsHead) {
+    const QString name = kHostileName.toHtmlEscaped();
+    const ModuleCase cases[] = {
+        {26, ", plugin interface 26 - valdra-sim session", "<p class=\"module\">Module: plugin interface 26</p>"},
+        {8, ", plugin interface 8 - valdra-sim session", "<p class=\"module\">Module: plugin interface 8</p>"},
+        {0, " - valdra-sim session", nullptr},  // no module loaded: nothing named
+    };
+    for (const ModuleCase& row : cases) {
+        SCOPED_TRACE(row.api);
+        PageContent content = sampleContent();
+        content.pluginApi = row.api;
+        const QString html = SessionPage::html(content, dir_.path());
+        EXPECT_EQ(html.count("<title>"), 1);
+        EXPECT_TRUE(html.contains("<title>" + name + row.title + "</title>")) << html.toStdString();
+        // Right under the scenario's name, before anything else of the page.
+        const QString heading = "<h1>" + name + "</h1>\n";
+        if (row.module != nullptr) {
+            EXPECT_TRUE(html.contains(heading + row.module + "\n<p class=\"description\">")) << html.toStdString();
+        } else {
+            EXPECT_TRUE(html.contains(heading + "<p class=\"description\">")) << html.toStdString();
+            EXPECT_FALSE(html.contains("Module:"));
+        }
+        EXPECT_EQ(html.count("class=\"module\""), row.module != nullptr ? 1 : 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,71 @@ TEST(SessionTimeline, ACrowdGetsThinnerLanesNotAnEndlessPicture) {
     const QRect last = timeline.laneRect(31, 30);
     EXPECT_EQ(middleOf(image, timeline.timeToX(30 * 500 + 200), last),
               SessionTimeline::hearingColour(Hearing::Heard3d));
+}
+
+// Whether any pixel of the rectangle is darker than the picture's white.
+bool inked(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!near(image.pixelColor(x, y), Qt::white, 60)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The rows of two pictures that differ by more than the few steps in which the text of a
+// first drawing and of later ones may differ at its rims.
+std::vector<int> differingRows(const QImage& a, const QImage& b) {
+    std::vector<int> rows;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (!near(a.pixelColor(x, y), b.pixelColor(x, y), 40)) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+struct ModuleTitleCase {
+    int api;
+    const char* title;
+};
+
+TEST(SessionMap, TheTitleNamesTheModuleThatPlayed) {
+    const SessionStory story = radioStory();
+    const QSize size(1200, 900);
+    const SessionMap unnamed(story, kMapMs);
+    const QImage plain = unnamed.draw(size);
+    EXPECT_EQ(unnamed.title(), "Map at 2 s");
+    // Beyond the short title, up to where the note on the right begins, the title row is blank.
+    const QRect afterShortTitle(240, 8, 400, 38);
+    EXPECT_FALSE(inked(plain, afterShortTitle));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const ModuleTitleCase& test : {ModuleTitleCase{26, "Map at 2 s, plugin interface 26"},
+                                        ModuleTitleCase{8, "Map at 2 s, plugin interface 8"}}) {
+        SCOPED_TRACE(test.api);
+        const SessionMap map(story, kMapMs, test.api);
+        EXPECT_EQ(map.title(), test.title);
+        const QImage image = map.draw(size);
+        keep(image, QString("map of interface %1.png").arg(test.api));
+        // Drawn in the title, and nowhere else: below the title the picture is the unnamed one.
+        EXPECT_TRUE(inked(image, afterShortTitle));
+        const std::vector<int> rows = differingRows(plain, image);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GE(rows.front(), 8);
+        EXPECT_LT(rows.back(), 46);
+        // And kept in the file as its Title.
+        const QString file = QDir(folder.path()).filePath(QString("map%1.png").arg(test.api));
+        ASSERT_TRUE(image.save(file, "PNG"));
+        EXPECT_EQ(QImage(file).text("Title"), test.title);
+    }
+    EXPECT_FALSE(
+        differingRows(SessionMap(story, kMapMs, 26).draw(size), SessionMap(story, kMapMs, 8).draw(size)).empty());
 }
 
 struct StoryCase {

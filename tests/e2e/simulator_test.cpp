@@ -11,6 +11,7 @@
 #include "microphone.h"
 #include "network.h"
 #include "scenario_loader.h"
+#include "session_report.h"
 #include "speech_signal.h"
 #include "voice_server.h"
 
@@ -230,6 +231,47 @@ TEST(LagStats, MergesAcrossProcessesThroughJson) {
     EXPECT_NEAR(merged.percentileMs(0.5), 0.25, 1e-9);  // the 0.2 ms bucket ends at 0.25
     EXPECT_NEAR(merged.percentileMs(0.995), 7.5, 1e-9);
     EXPECT_NEAR(merged.meanMs(), (99 * 0.2 + 7.5) / 101, 1e-9);
+}
+
+// A session whose events came far later than scripted says that the machine could not keep
+// up, with its own status; the same failures at a lag the checks allow are the plugin's.
+TEST(SessionReport, FailedChecksUnderAHeavyLagAreTheMachinesNotThePlugins) {
+    struct Case {
+        const char* name;
+        double lagMs;
+        bool checkPassed;
+        bool problem;
+        int status;
+    };
+    const Case cases[] = {
+        {"failed, kept up", 120, false, false, 1},
+        {"failed at the limit", 250, false, false, 1},
+        {"failed beyond it", 251, false, false, 4},
+        {"passed beyond it", 5000, true, false, 0},
+        {"a fault of the plugin beyond it", 5000, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario scenario;
+        PlayerSetup alpha;
+        alpha.name = "alpha";
+        alpha.id = 2;
+        scenario.players.push_back(alpha);
+        SessionReport report(scenario, false, true);
+        LagStats relayed;
+        relayed.add(3);
+        relayed.add(c.lagMs);
+        report.summary(0, QJsonObject{{"lag", QJsonObject{{"scheduled", LagStats().toJson()}, {"relayed", relayed.toJson()}}}});
+        report.outcome(1000, "alpha", CheckOutcome{c.checkPassed, "alpha hears bravo", "no voice of bravo reaches alpha"});
+        if (c.problem) {
+            report.problem("alpha: 1 sound was never released");
+        }
+        EXPECT_EQ(report.keptUp(), c.lagMs <= 250);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(report.finish(2000), c.status);
+        const std::string json = testing::internal::GetCapturedStdout();
+        EXPECT_NE(json.find(c.lagMs <= 250 ? "\"keptUp\": true" : "\"keptUp\": false"), std::string::npos) << json;
+    }
 }
 
 class ScenarioFile : public ::testing::Test {
