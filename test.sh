@@ -31,6 +31,7 @@ failed=0
 # Seconds since the epoch with a fraction.
 now() { echo "${EPOCHREALTIME/,/.}"; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.0f", b - a }'; }
+run_began=$(now)
 
 declare -A stage_pid=() stage_began=() stage_log=()
 
@@ -70,6 +71,7 @@ end() {
   wait "$pid"
   status=$?
   elapsed=$(awk -v a="${stage_began[$name]}" -v b="$(cat "$log.ended" 2>/dev/null || now)" 'BEGIN { printf "%.0f", b - a }')
+  rm -f "$log.ended"
   unset "stage_pid[$name]"
 
   # ctest's closing line gives the stage's count of tests; any other stage counts as one.
@@ -117,6 +119,7 @@ finish() {
   echo
   echo "${bold}== Summary${plain}"
   printf '%s\n' "${summary[@]}"
+  printf '%-18s %s s\n' "the whole run" "$(seconds_since "$run_began")"
   local colour=$green
   [ "$failed" = 0 ] || colour=$red
   echo "${colour}${passed} passed, ${failed} failed${plain}"
@@ -164,22 +167,22 @@ fi
 # The stages ("|| finish" stops the run when the stage fails). Stages begun together run side
 # by side: the builds of the later stages beside the tests of the earlier ones, the two memcheck
 # sessions on four processors or more, the fuzz targets one per processor. Expected times are
-# those measured on a busy 15-core machine, from scratch; on 2 cores the whole run takes some
-# 30 minutes.
+# those measured on 11 cores of a busy machine, from scratch (10 minutes in all); on 2 cores
+# the whole run takes some 25 minutes.
 stage setup "5 s" "$root/tools/setup.sh" || finish
 stage build "1 min" "$root/tools/build.sh" || finish
-wanted SANITIZERS && begin "sanitized build" "2 min" niced sanitized build_sanitized
-stage tests "3 min" run_ctest "$root/build" "$test_jobs"
+wanted SANITIZERS && begin "sanitized build" "1 min" niced sanitized build_sanitized
+stage tests "2 min" run_ctest "$root/build" "$test_jobs"
 sanitized_built=0
 if wanted SANITIZERS; then
   end "sanitized build" && sanitized_built=1
 fi
-wanted TSAN && begin "tsan build" "2 min" niced env BUILD_JOBS="$side_jobs" "$root/tools/tsan_build.sh"
-wanted FUZZ && begin "fuzz build" "2 min" niced env BUILD_JOBS="$side_jobs" FUZZ_STEP=build "$root/fuzz/run.sh"
+wanted TSAN && begin "tsan build" "1.5 min" niced env BUILD_JOBS="$side_jobs" "$root/tools/tsan_build.sh"
+wanted FUZZ && begin "fuzz build" "1 min" niced env BUILD_JOBS="$side_jobs" FUZZ_STEP=build "$root/fuzz/run.sh"
 if ! wanted SANITIZERS; then
   skipped "sanitized tests" VALDRA_SKIP_SANITIZERS
 elif [ "$sanitized_built" = 1 ]; then
-  stage "sanitized tests" "5 min" sanitized run_ctest "$root/build-sanitize" "$sanitized_test_jobs"
+  stage "sanitized tests" "5.5 min" sanitized run_ctest "$root/build-sanitize" "$sanitized_test_jobs"
 fi
 if wanted TSAN; then
   # The interface-26 suites and the mixer's, whose audio callbacks run on a thread of their own.
