@@ -204,10 +204,10 @@ else
   skipped valgrind VALDRA_SKIP_VALGRIND
 fi
 if wanted FUZZ; then
-  # The four fuzz targets (two per interface), each for a bounded time from its committed seed
-  # corpus, side by side.
+  # The five fuzz targets (two per interface, and the plain readers against the Qt ones), each
+  # for a bounded time from its committed seed corpus, side by side.
   fuzz_seconds=${FUZZ_SECONDS:-60}
-  fuzz_rounds=$(((4 + jobs - 1) / jobs))
+  fuzz_rounds=$(((5 + jobs - 1) / jobs))
   end "fuzz build" &&
     stage fuzz "$(((fuzz_seconds * fuzz_rounds + 59) / 60)) min" env FUZZ_SECONDS="$fuzz_seconds" FUZZ_STEP=run \
       "$root/fuzz/run.sh"

@@ -14,7 +14,8 @@
 #
 # The targets: clipboard and command drive the interface-8 module's code, clipboard26 and
 # command26 the same scripts on the interface-26 module's (with its voice callbacks); a target
-# and its interface-26 twin share the dictionary.
+# and its interface-26 twin share the dictionary. readers feeds the same bytes to the plain
+# C++ record and command readers and to the Qt ones, and stops at the first disagreement.
 #
 # New inputs go to a scratch corpus in the build folder (kept between runs), never into
 # fuzz/corpus; a failing input is written to <build>/fuzz-artifacts/<target>/ and the script
@@ -28,7 +29,7 @@ jobs=${FUZZ_JOBS:-4}
 memory_mb=${FUZZ_RSS_LIMIT_MB:-2048}
 step=${FUZZ_STEP:-all}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(clipboard command clipboard26 command26)
+[ ${#targets[@]} -gt 0 ] || targets=(clipboard command clipboard26 command26 readers)
 parallel=${FUZZ_PARALLEL:-$(nproc)}
 [ "$parallel" -le ${#targets[@]} ] || parallel=${#targets[@]}
 # FUZZ_JOBS processes per target already share the processors.

@@ -1,0 +1,84 @@
+#include "messaging/command_reader.h"
+
+#include "messaging/field_scanner.h"
+#include "messaging/number_reader.h"
+#include "messaging/unicode_classes.h"
+
+namespace readers {
+
+namespace {
+
+const std::string_view kPositionOpening = "KX::position{";
+const std::string_view kStartTransmitOpening = "KX::startTransmit{";
+const std::string_view kFrequencyOpening = "KX::freq{";
+const std::string_view kStopTransmitText = "KX::stopTransmit{}";
+// Senders write ".", but a "," has always been read as a decimal point too.
+const std::string_view kCommandDecimalMarks = ".,";
+
+std::optional<PositionMessage> readPositionAt(std::string_view text, size_t at) {
+    FieldScanner scan(text, at);
+    std::string_view x, y, z, level;
+    if (!(scan.literal(kPositionOpening) && scan.coordinate(kCommandDecimalMarks, &x) && scan.literal(";") &&
+          scan.coordinate(kCommandDecimalMarks, &y) && scan.literal(";") && scan.coordinate(kCommandDecimalMarks, &z) &&
+          scan.literal(";") && scan.digit(&level) && scan.literal("}"))) {
+        return std::nullopt;
+    }
+    PositionMessage found;
+    found.position = Vector3{readCoordinate(x), readCoordinate(y), readCoordinate(z)};
+    found.voiceLevel = readInt(level);
+    return found;
+}
+
+// "<opening><digits>,<digits>}", the form of both radio announcements.
+std::optional<RadioAnnouncement> readAnnouncementAt(std::string_view opening, std::string_view text, size_t at) {
+    FieldScanner scan(text, at);
+    std::string_view frequency, range;
+    if (!(scan.literal(opening) && scan.digits(&frequency) && scan.literal(",") && scan.digits(&range) &&
+          scan.literal("}"))) {
+        return std::nullopt;
+    }
+    return RadioAnnouncement{readInt(frequency), readInt(range)};
+}
+
+std::optional<RadioAnnouncement> findAnnouncement(std::string_view opening, std::string_view messagePart) {
+    return findLeftmost<std::optional<RadioAnnouncement>>(
+        messagePart, opening, [&](size_t at) { return readAnnouncementAt(opening, messagePart, at); });
+}
+
+}  // namespace
+
+std::optional<Command> splitCommand(std::string_view text) {
+    // One pass: the digits run that reaches a colon first is the leftmost one followed by it.
+    size_t runStart = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isAsciiDigit(text[i])) {
+            if (runStart == std::string_view::npos) {
+                runStart = i;
+            }
+        } else if (text[i] == ':' && runStart != std::string_view::npos) {
+            return Command{readClientId(text.substr(runStart, i - runStart)), text.substr(i + 1)};
+        } else {
+            runStart = std::string_view::npos;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PositionMessage> findPosition(std::string_view messagePart) {
+    return findLeftmost<std::optional<PositionMessage>>(messagePart, kPositionOpening,
+                                                        [&](size_t at) { return readPositionAt(messagePart, at); });
+}
+
+std::optional<RadioAnnouncement> findStartTransmit(std::string_view messagePart) {
+    return findAnnouncement(kStartTransmitOpening, messagePart);
+}
+
+std::optional<RadioAnnouncement> findFrequency(std::string_view messagePart) {
+    return findAnnouncement(kFrequencyOpening, messagePart);
+}
+
+bool hasStopTransmit(std::string_view messagePart) {
+    return findLiteral(messagePart, kStopTransmitText, 0) != std::string_view::npos;
+}
+
+}  // namespace readers
