@@ -167,8 +167,8 @@ fi
 # The stages ("|| finish" stops the run when the stage fails). Stages begun together run side
 # by side: the builds of the later stages beside the tests of the earlier ones, the two memcheck
 # sessions on four processors or more, the fuzz targets one per processor. Expected times are
-# those measured on 11 cores of a busy machine, from scratch (10 minutes in all); on 2 cores
-# the whole run takes some 25 minutes.
+# those measured on 11 cores of a busy machine, from scratch (11 minutes in all); on 2 cores
+# the whole run takes some 28 minutes.
 stage setup "5 s" "$root/tools/setup.sh" || finish
 stage build "1 min" "$root/tools/build.sh" || finish
 wanted SANITIZERS && begin "sanitized build" "1 min" niced sanitized build_sanitized
