@@ -30,7 +30,8 @@ failed=0
 
 # Seconds since the epoch with a fraction.
 now() { echo "${EPOCHREALTIME/,/.}"; }
-seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.0f", b - a }'; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
+seconds_since() { seconds_between "$1" "$(now)"; }
 run_began=$(now)
 
 declare -A stage_pid=() stage_began=() stage_log=()
@@ -70,7 +71,7 @@ end() {
   done
   wait "$pid"
   status=$?
-  elapsed=$(awk -v a="${stage_began[$name]}" -v b="$(cat "$log.ended" 2>/dev/null || now)" 'BEGIN { printf "%.0f", b - a }')
+  elapsed=$(seconds_between "${stage_began[$name]}" "$(cat "$log.ended" 2>/dev/null || now)")
   rm -f "$log.ended"
   unset "stage_pid[$name]"
 

@@ -116,8 +116,9 @@ QString headHtml(const PageContent& content) {
 
 QString summaryHtml(const PageContent& content) {
     QString html = "<h1>" + escaped(content.scenarioName) + "</h1>\n";
-    if (!moduleText(content).isEmpty()) {
-        html += "<p class=\"module\">Module: " + moduleText(content) + "</p>\n";
+    const QString module = moduleText(content);
+    if (!module.isEmpty()) {
+        html += "<p class=\"module\">Module: " + module + "</p>\n";
     }
     if (!content.description.isEmpty()) {
         html += "<p class=\"description\">" + escaped(content.description) + "</p>\n";

@@ -195,8 +195,12 @@ QString SessionReport::pluginText() const {
     return QString("%1 %2, plugin interface %3").arg(pluginName_, pluginVersion_).arg(pluginApi_);
 }
 
+double SessionReport::largestLagMs() const {
+    return std::max(mergedLag("scheduled").maxMs(), mergedLag("relayed").maxMs());
+}
+
 bool SessionReport::keptUp() const {
-    return std::max(mergedLag("scheduled").maxMs(), mergedLag("relayed").maxMs()) <= kKeepUpLimitMs;
+    return largestLagMs() <= kKeepUpLimitMs;
 }
 
 // Checks that failed while the session kept up are the plugin's; otherwise the machine's.
@@ -319,11 +323,10 @@ void SessionReport::printText(double endedAtMs) const {
     }
     print("");
     if (lagged()) {
-        const double lag = std::max(mergedLag("scheduled").maxMs(), mergedLag("relayed").maxMs());
         print(QString("Result: COULD NOT KEEP UP: the simulator added up to %1 ms of lag, beyond the %2 ms the "
                       "timed checks allow; the machine was too busy for this session, so its failed "
                       "expectations (%3) tell nothing of the plugin")
-                  .arg(numberText(lag, 0))
+                  .arg(numberText(largestLagMs(), 0))
                   .arg(kKeepUpLimitMs)
                   .arg(failedChecks_));
         return;

@@ -56,6 +56,7 @@ private:
     QString heardText(const QJsonObject& speaker) const;
     QJsonObject lagJson(const char* kind) const;
     LagStats mergedLag(const char* kind) const;
+    double largestLagMs() const;  // of any event, scheduled or relayed
     bool lagged() const;
 
     const Scenario& scenario_;
