@@ -19,7 +19,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 
 #include <cstdio>
 #include <cstdlib>
@@ -330,7 +329,7 @@ FMOD::Channel* FuzzSession::newVoiceChannel() {
 
 void FuzzSession::idleTimeout() {
     if (activePlugin() != nullptr) {
-        QMetaObject::invokeMethod(activePlugin(), "setIdle");
+        activePlugin()->setIdle();
     }
     check("the idle timeout");
 }

@@ -1,12 +1,9 @@
 #include "gamelink/plugin.h"
 
-#include "gamelink/game_record.h"
+#include "gamelink/record_reader.h"
 #include "host/host.h"
 #include "listener/self.h"
-#include "messaging/peer_messages.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
+#include "messaging/command_reader.h"
 
 namespace {
 
@@ -14,17 +11,10 @@ const char kSource[] = "plugin";
 
 }  // namespace
 
-Plugin::Plugin() : QObject(nullptr) {
-    idleTimer.setSingleShot(true);
-    idleTimer.setInterval(kIdleTimeoutMs);
-    // A coarse timer may end the game's session up to half a second early or late.
-    idleTimer.setTimerType(Qt::PreciseTimer);
-    connect(&idleTimer, SIGNAL(timeout()), this, SLOT(setIdle()));
-    // Without a GUI application there is no clipboard to watch: the plugin then stays idle.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        connect(QGuiApplication::clipboard(), SIGNAL(dataChanged()), this, SLOT(parseClipboard()));
-    }
-}
+Plugin::Plugin()
+    : idleTimer(platform::makeSingleShotTimer([this] { setIdle(); })),
+      // Without a clipboard to watch the plugin stays idle.
+      clipboardWatch(platform::watchClipboard([this] { parseClipboard(); })) {}
 
 Plugin::~Plugin() {
     if (connectionStatus(kSource) >= 2) {
@@ -41,21 +31,19 @@ void Plugin::parseClipboard() {
         if (connectionStatus(kSource) < 4) {
             return;
         }
-        const QClipboard* clipboard = QGuiApplication::clipboard();
-        GameRecord record;
-        if (clipboard == nullptr || !findGameRecord(clipboard->text(QClipboard::Clipboard), &record)) {
-            return;
+        const std::optional<readers::GameRecord> record = readers::findGameRecord(platform::clipboardText());
+        if (record) {
+            applyRecord(*record);
         }
-        applyRecord(record);
     });
 }
 
-void Plugin::applyRecord(const GameRecord& record) {
+void Plugin::applyRecord(const readers::GameRecord& record) {
     if (idle) {
         player = new Self();
         idle = false;  // only once there is a player to hand events to
     }
-    idleTimer.start();
+    idleTimer->start(kIdleTimeoutMs);
     player->setPosition(record.position, record.heading);
     player->setVoiceLevel(record.voiceLevel);
     Radio& shortRadio = player->shortRadio;
@@ -91,7 +79,7 @@ void Plugin::setIdle() {
             return;
         }
         idle = true;
-        idleTimer.stop();
+        idleTimer->stop();
         delete player;
         player = nullptr;
 
@@ -149,30 +137,29 @@ void Plugin::onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel) 
     }
 }
 
-void Plugin::onPeerCommand(ClientId sender, const QString& payload) {
+void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
     if (idle) {
         return;
     }
     player->noteSender(sender);
-    messages::Position position;
-    if (!messages::findPosition(payload, &position)) {
+    const std::optional<readers::PositionMessage> position = readers::findPosition(payload);
+    if (!position) {
         endReception(sender);
         player->dropPeer(sender);
         return;
     }
-    player->updatePeer(sender, position.position, position.voiceLevel);
-    if (messages::hasStopTransmit(payload)) {
+    player->updatePeer(sender, position->position, position->voiceLevel);
+    if (readers::hasStopTransmit(payload)) {
         endReception(sender);
     }
-    messages::RadioAnnouncement announcement;
-    if (messages::findStartTransmit(payload, &announcement)) {
-        if (Radio* radio = radioTunedTo(announcement.frequency)) {
-            radio->peerStartTransmit(sender, announcement.range);
+    if (const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(payload)) {
+        if (Radio* radio = radioTunedTo(start->frequency)) {
+            radio->peerStartTransmit(sender, start->range);
         }
     }
-    if (messages::findFrequency(payload, &announcement)) {
-        if (Radio* radio = radioTunedTo(announcement.frequency)) {
-            radio->peerFrequency(sender, announcement.range);
+    if (const std::optional<readers::RadioAnnouncement> tuned = readers::findFrequency(payload)) {
+        if (Radio* radio = radioTunedTo(tuned->frequency)) {
+            radio->peerFrequency(sender, tuned->range);
         }
     }
 }

@@ -2,42 +2,49 @@
 // The game link: exists while the user is connected, decides whether game data flows,
 // owns the local player while it does, and routes the client's events to it.
 
+#include "services/platform_services.h"
 #include "voice_types.h"
 
-#include <QObject>
-#include <QString>
-#include <QTimer>
+#include <memory>
+#include <string_view>
 
+class Radio;
 class Self;
 
-class Plugin : public QObject {
-    Q_OBJECT
+namespace readers {
+struct GameRecord;
+}
 
+class Plugin {
 public:
     static constexpr int kIdleTimeoutMs = 10000;
 
     Plugin();
-    ~Plugin() override;
+    ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
 
-    void onPeerCommand(ClientId sender, const QString& payload);
+    void onPeerCommand(ClientId sender, std::string_view payload);
     void onTalkStarted(ClientId client);
     void onTalkStopped(ClientId client);
     void onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel);
 
     bool isIdle() const { return idle; }
     const Self* localPlayer() const { return player; }
-    int idleRemainingMs() const { return idleTimer.isActive() ? idleTimer.remainingTime() : -1; }
+    int idleRemainingMs() const { return idleTimer->remainingMs(); }
 
-public slots:
+    // Reads the clipboard for a game record; the clipboard watch calls it on each change.
     void parseClipboard();
+    // Ends the game's session; the idle timer calls it when records stop.
     void setIdle();
 
 private:
-    void applyRecord(const struct GameRecord& record);
-    class Radio* radioTunedTo(int frequency);
+    void applyRecord(const readers::GameRecord& record);
+    Radio* radioTunedTo(int frequency);
     void endReception(ClientId peer);
 
     Self* player = nullptr;
     bool idle = true;
-    QTimer idleTimer;
+    std::unique_ptr<platform::Timer> idleTimer;
+    std::unique_ptr<platform::ClipboardWatch> clipboardWatch;
 };

@@ -5,13 +5,13 @@
 #include "host/main_thread.h"
 #include "host/plugin_instance.h"
 
-#include <QByteArray>
+#include <string>
 
 void deliverCommandId(const char* id) {
     guarded([id] {
-        const QByteArray copy(id);
         const bool given = id != nullptr;
-        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.constData() : nullptr); });
+        const std::string copy = given ? id : "";
+        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.c_str() : nullptr); });
     });
 }
 

@@ -1,7 +1,5 @@
 #include "host/host.h"
 
-#include <QString>
-
 #include <cstring>
 #include <new>
 
@@ -37,16 +35,13 @@ void releasePluginCommandId() {
 }
 
 void logHostError(int errorCode, const char* sourceFile, int line) {
-    const QByteArray text = QString("%1:%2 TS3 function return %3")
-                                .arg(QString::fromLatin1(sourceFile))
-                                .arg(line)
-                                .arg(errorCode)
-                                .toLatin1();
-    host::logMessage(text.constData(), kLogError);
+    const std::string text = std::string(sourceFile) + ":" + std::to_string(line) + " TS3 function return " +
+                             std::to_string(errorCode);
+    host::logMessage(text.c_str(), kLogError);
 }
 
-void logNotice(const QByteArray& text, int severity) {
-    host::logMessage(QByteArray("Valdra radio: ").append(text).constData(), severity);
+void logNotice(const std::string& text, int severity) {
+    host::logMessage(("Valdra radio: " + text).c_str(), severity);
 }
 
 ClientId ownClientId(const char* sourceFile, int line) {

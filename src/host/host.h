@@ -6,7 +6,7 @@
 
 #include "voice_types.h"
 
-#include <QByteArray>
+#include <string>
 
 extern ConnectionId currentConnection;
 
@@ -50,7 +50,7 @@ void releasePluginCommandId();
 // Writes "FILE:LINE TS3 function return CODE" to the client's log.
 void logHostError(int errorCode, const char* sourceFile, int line);
 // Writes a line of the plugin's own ("Valdra radio: ...") at that severity.
-void logNotice(const QByteArray& text, int severity);
+void logNotice(const std::string& text, int severity);
 
 // Logs a non-zero result of a host call; true on success. The line logged is that of the
 // checkHost call, which is written on the line of the host call it wraps.

@@ -1,74 +1,60 @@
 #include "listener/channel_settings.h"
 
 #include "host/host.h"
+#include "services/platform_services.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStringList>
-#include <QVariant>
-#include <QtGlobal>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
-QByteArray filePath;
-QByteArray filePassword;
-bool fileHasPath = false;
-bool fileHasPassword = false;
+std::optional<std::string> filePath;
+std::optional<std::string> filePassword;
 
-QByteArray setting(const char* variable, bool fromFile, const QByteArray& fileValue, const char* builtIn) {
-    if (qEnvironmentVariableIsSet(variable)) {
-        return qgetenv(variable);
+std::string setting(const char* variable, const std::optional<std::string>& fileValue, const char* builtIn) {
+    if (std::optional<std::string> value = platform::environmentVariable(variable)) {
+        return *value;
     }
-    return fromFile ? fileValue : QByteArray(builtIn);
-}
-
-// The file format splits an unquoted value at its commas; a password may hold some.
-QByteArray textOf(const QVariant& value) {
-    return (value.type() == QVariant::StringList ? value.toStringList().join(QLatin1Char(',')) : value.toString())
-        .toUtf8();
+    return fileValue ? *fileValue : std::string(builtIn);
 }
 
 }  // namespace
 
 void clearChannelSettings() {
-    filePath.clear();
-    filePassword.clear();
-    fileHasPath = false;
-    fileHasPassword = false;
+    filePath.reset();
+    filePassword.reset();
 }
 
-void loadChannelSettings(const QString& configFolder) {
+void loadChannelSettings(const std::string& configFolder) {
     clearChannelSettings();
-    if (configFolder.isEmpty()) {
+    if (configFolder.empty()) {
         return;
     }
-    const QString file = QDir(configFolder).filePath(QStringLiteral("valdra_radio/settings.ini"));
-    if (!QFileInfo(file).isFile()) {
+    const std::optional<platform::SettingsFile> file = platform::readSettingsFile(configFolder);
+    if (!file) {
         return;
     }
-    QSettings settings(file, QSettings::IniFormat);
-    fileHasPath = settings.contains(QStringLiteral("channelPath"));
-    fileHasPassword = settings.contains(QStringLiteral("channelPassword"));
-    filePath = textOf(settings.value(QStringLiteral("channelPath")));
-    filePassword = textOf(settings.value(QStringLiteral("channelPassword")));
-    if (QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
-        logNotice(QFile::encodeName(file) + " can be read by other users; it holds the channel password", kLogWarning);
+    filePath = file->channelPath;
+    filePassword = file->channelPassword;
+    if (file->othersCanRead) {
+        logNotice(file->shownPath + " can be read by other users; it holds the channel password", kLogWarning);
     }
 }
 
-QList<QByteArray> channelPath() {
-    const QByteArray text = setting("VALDRA_CHANNEL_PATH", fileHasPath, filePath, VALDRA_CHANNEL_PATH_DEFAULT);
-    QList<QByteArray> names;
-    for (const QByteArray& name : text.split('/')) {
-        if (!name.isEmpty()) {
-            names.append(name);
+std::vector<std::string> channelPath() {
+    const std::string text = setting("VALDRA_CHANNEL_PATH", filePath, VALDRA_CHANNEL_PATH_DEFAULT);
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t slash = std::min(text.find('/', start), text.size());
+        if (slash > start) {
+            names.push_back(text.substr(start, slash - start));
         }
+        start = slash + 1;
     }
     return names;
 }
 
-QByteArray channelPassword() {
-    return setting("VALDRA_CHANNEL_PASSWORD", fileHasPassword, filePassword, VALDRA_CHANNEL_PASSWORD_DEFAULT);
+std::string channelPassword() {
+    return setting("VALDRA_CHANNEL_PASSWORD", filePassword, VALDRA_CHANNEL_PASSWORD_DEFAULT);
 }

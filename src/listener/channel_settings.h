@@ -3,15 +3,14 @@
 // the environment (VALDRA_CHANNEL_PATH, "/"-separated names, and VALDRA_CHANNEL_PASSWORD),
 // else from the settings file, else from the values built in.
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
+#include <string>
+#include <vector>
 
 // Reads "valdra_radio/settings.ini" under the user's configuration folder (keys channelPath
 // and channelPassword); a file others may read is logged, since it holds the password.
-void loadChannelSettings(const QString& configFolder);
+void loadChannelSettings(const std::string& configFolder);
 // Forgets what the file said.
 void clearChannelSettings();
 
-QList<QByteArray> channelPath();
-QByteArray channelPassword();
+std::vector<std::string> channelPath();  // the names from the top down, none empty
+std::string channelPassword();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QVector3D>
+#include "voice_types.h"
 
 // A talking peer's last world position and how far its voice carries.
 struct PeerPosition {
-    QVector3D position;
+    Vector3 position{0.0f, 0.0f, 0.0f};
     float voiceScale = 0.35f;  // level * 1.7 + 0.35
 };

@@ -14,6 +14,14 @@ const char kSource[] = "self";
 const double kVoiceScalePerLevel = 1.70000004768371582;  // 1.7 as a float
 const double kVoiceScaleBase = 0.35;
 
+std::string joinedPath(const std::vector<std::string>& names) {
+    std::string joined;
+    for (size_t i = 0; i < names.size(); ++i) {
+        joined += (i == 0 ? "" : "/") + names[i];
+    }
+    return joined;
+}
+
 }  // namespace
 
 Self::Self() : shortRadio(*this, false), longRadio(*this, true) {
@@ -40,23 +48,23 @@ bool Self::ownClientTalks() {
 }
 
 void Self::moveIntoGameChannel() {
-    const QList<QByteArray> names = channelPath();
-    QByteArray terminator;
+    std::vector<std::string> names = channelPath();
+    std::string terminator;
     std::vector<char*> path;
-    for (const QByteArray& name : names) {
-        path.push_back(const_cast<char*>(name.constData()));
+    for (std::string& name : names) {
+        path.push_back(name.data());
     }
     path.push_back(terminator.data());
     ChannelId gameChannel = 0;
     if (host::getChannelByPath(path.data(), &gameChannel) != 0) {
         // A mistyped path would otherwise fail in silence.
-        logNotice("no channel \"" + names.join('/') + "\" on this server; staying in the current channel", kLogInfo);
+        logNotice("no channel \"" + joinedPath(names) + "\" on this server; staying in the current channel", kLogInfo);
         return;
     }
     const ClientId own = ownClientId(kSource);
     checkHost(host::getChannelOfClient(own, &homeChannel), kSource);
-    const QByteArray password = channelPassword();
-    checkHost(host::moveClient(own, gameChannel, password.constData()), kSource);
+    const std::string password = channelPassword();
+    checkHost(host::moveClient(own, gameChannel, password.c_str()), kSource);
 }
 
 void Self::leaveGameChannel() {
@@ -73,15 +81,14 @@ void Self::leaveGameChannel() {
     }
 }
 
-void Self::sendCommand(const QString& command) {
-    const QByteArray text = command.toLatin1();
-    host::sendCommand(text.constData());
+void Self::sendCommand(const std::string& command) {
+    host::sendCommand(command.c_str());
 }
 
-void Self::setPosition(const QVector3D& p, int heading) {
+void Self::setPosition(const Vector3& p, int heading) {
     position = p;
     const double turn = static_cast<double>(360LL - heading);
-    const Transform frame = Transform() * Transform::translation(p.x(), p.y(), p.z()) * Transform::rotationZ(turn);
+    const Transform frame = Transform() * Transform::translation(p.x, p.y, p.z) * Transform::rotationZ(turn);
     worldToLocal = frame.inverted();
     for (const auto& peer : peerPositions) {
         const Vector3 vector = heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
@@ -95,8 +102,8 @@ void Self::setTalking(bool on) {
 }
 
 Vector3 Self::voiceVector(const PeerPosition& peer) const {
-    const QVector3D& p = peer.position;
-    const Point3 local = worldToLocal.map({p.x(), p.y(), p.z()});
+    const Vector3& p = peer.position;
+    const Point3 local = worldToLocal.map({p.x, p.y, p.z});
     const double scale = peer.voiceScale;
     return {roundToFloat(roundToFloat(local.x) / scale), roundToFloat(roundToFloat(local.y) / scale),
             roundToFloat(roundToFloat(local.z) / scale)};
@@ -106,7 +113,7 @@ bool Self::heardOverRadio(ClientId client) const {
     return shortRadio.hears(client) || longRadio.hears(client);
 }
 
-void Self::updatePeer(ClientId client, const QVector3D& p, int level) {
+void Self::updatePeer(ClientId client, const Vector3& p, int level) {
     PeerPosition& peer = peerPositions[client];
     peer.position = p;
     peer.voiceScale = static_cast<float>(level * kVoiceScalePerLevel + kVoiceScaleBase);
@@ -159,20 +166,20 @@ bool Self::peerDistance(ClientId peer, float* distance) const {
     if (known == peerPositions.end()) {
         return false;
     }
-    const QVector3D& p = known->second.position;
-    const Point3 local = worldToLocal.map({p.x(), p.y(), p.z()});
+    const Vector3& p = known->second.position;
+    const Point3 local = worldToLocal.map({p.x, p.y, p.z});
     *distance = roundToFloat(std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z));
     return true;
 }
 
-void Self::queueMessage(const QString& message) {
-    pendingMessages += QLatin1Char('|');
+void Self::queueMessage(const std::string& message) {
+    pendingMessages += '|';
     pendingMessages += message;
 }
 
 void Self::broadcastState() {
-    QString messagePart;
-    if (talking || !pendingMessages.isEmpty()) {
+    std::string messagePart;
+    if (talking || !pendingMessages.empty()) {
         messagePart = messages::positionMessage(position, voiceLevel);
         shortRadio.queueFrequency();
         longRadio.queueFrequency();
@@ -181,7 +188,7 @@ void Self::broadcastState() {
     } else {
         messagePart = messages::stopTalkMessage();
     }
-    const QString command = messages::command(ownClientId(kSource), messagePart);
+    const std::string command = messages::command(ownClientId(kSource), messagePart);
     if (command != lastBroadcast) {
         sendCommand(command);
         lastBroadcast = command;

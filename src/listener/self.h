@@ -9,11 +9,9 @@
 #include "radio/radio_listener.h"
 #include "voice_types.h"
 
-#include <QString>
-#include <QVector3D>
-
 #include <map>
 #include <set>
+#include <string>
 
 class Self final : public RadioListener {
 public:
@@ -31,10 +29,10 @@ public:
     // For a Self that must go without a word to the server (the connection is gone).
     void leaveQuietly() { quiet = true; }
 
-    void setPosition(const QVector3D& position, int heading);
+    void setPosition(const Vector3& position, int heading);
     void setVoiceLevel(int level) { voiceLevel = level; }
     void setTalking(bool on);
-    void updatePeer(ClientId client, const QVector3D& position, int level);
+    void updatePeer(ClientId client, const Vector3& position, int level);
     void dropPeer(ClientId client);
     bool knowsPeer(ClientId client) const { return peerPositions.count(client) != 0; }
     // A command was taken from the sender. One not heard from before, or since it was
@@ -44,7 +42,7 @@ public:
     void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
     bool talks() const { return talking; }
 
-    void queueMessage(const QString& message) override;
+    void queueMessage(const std::string& message) override;
     void broadcastState();
 
     bool peerDistance(ClientId peer, float* distance) const override;
@@ -58,18 +56,18 @@ private:
     bool heardOverRadio(ClientId client) const;
     void moveIntoGameChannel();
     void leaveGameChannel();
-    void sendCommand(const QString& command);
+    void sendCommand(const std::string& command);
     bool ownClientTalks();
 
     std::map<ClientId, PeerPosition> peerPositions;
     std::map<ClientId, VoiceChannelHandle> voiceChannels;
     std::set<ClientId> senders;
     Transform worldToLocal;
-    QVector3D position;
+    Vector3 position{0.0f, 0.0f, 0.0f};
     bool talking = false;
-    QString pendingMessages;
+    std::string pendingMessages;
     int voiceLevel = 0;
     ChannelId homeChannel = 0;
-    QString lastBroadcast;
+    std::string lastBroadcast;
     bool quiet = false;
 };

@@ -1,49 +1,25 @@
 #pragma once
-// The peer command wire format, both directions: what a sender writes and exactly what a
-// receiver accepts. Every template and pattern of the peer commands lives here.
+// The peer command wire format, as a sender writes it. Every template of the peer commands
+// lives here; messaging/command_reader.h reads them.
 
 #include "voice_types.h"
 
-#include <QString>
-#include <QVector3D>
+#include <string>
 
 namespace messages {
 
-// Sending.
-QString command(ClientId sender, const QString& messagePart);  // "%1:%2"
-QString positionMessage(const QVector3D& position, int voiceLevel);
-QString startTransmitMessage(int frequency, int range);
-QString frequencyMessage(int frequency, int range);
-QString stopTransmitMessage();
-QString stopTalkMessage();
+std::string command(ClientId sender, const std::string& messagePart);  // "<sender>:<messages>"
+std::string positionMessage(const Vector3& position, int voiceLevel);  // KX::position{x;y;z;level}
+std::string startTransmitMessage(int frequency, int range);            // KX::startTransmit{f,range}
+std::string frequencyMessage(int frequency, int range);                // KX::freq{f,range}
+std::string stopTransmitMessage();                                     // KX::stopTransmit{}
+std::string stopTalkMessage();                                         // KX::stopTalk{}
 
 // A coordinate as printf's "%g" writes it in the C locale, but never in exponent form, so
-// that receivers' patterns read it: plain digits from one million on, 0 below 0.0001.
-QString formatCoordinate(float value);
+// that receivers read it: plain digits from one million on, 0 below 0.0001.
+std::string formatCoordinate(float value);
 
 // The level receivers accept is one digit.
 int sendableVoiceLevel(int level);
-
-// Receiving. Each finder looks for the first message of its kind anywhere in the part.
-struct Position {
-    QVector3D position;
-    int voiceLevel = 0;
-};
-struct RadioAnnouncement {
-    int frequency = 0;
-    int range = 0;
-};
-
-// Splits "<digits>:<payload>" at the leftmost run of digits followed by a colon.
-bool splitCommand(const QString& text, ClientId* sender, QString* payload);
-bool findPosition(const QString& messagePart, Position* found);
-bool findStartTransmit(const QString& messagePart, RadioAnnouncement* found);
-bool findFrequency(const QString& messagePart, RadioAnnouncement* found);
-bool hasStopTransmit(const QString& messagePart);
-
-// Number texts as the patterns capture them; what does not fit its type reads as 0.
-float readCoordinate(const QString& text);  // "," is read as a decimal point
-int readInt(const QString& text);
-ClientId readClientId(const QString& text);
 
 }  // namespace messages

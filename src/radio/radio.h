@@ -7,7 +7,6 @@
 #include "radio/receiver_table.h"
 #include "voice_types.h"
 
-#include <QString>
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "voice_types.h"
 
-#include <QString>
+#include <string>
 
 class RadioListener {
 public:
@@ -14,7 +14,7 @@ public:
     // The latest voice channel the client created for a peer who talks; null when none.
     virtual VoiceChannelHandle voiceChannelOf(ClientId peer) const = 0;
     // Queues a message for the next state broadcast.
-    virtual void queueMessage(const QString& message) = 0;
+    virtual void queueMessage(const std::string& message) = 0;
 
 protected:
     ~RadioListener() = default;

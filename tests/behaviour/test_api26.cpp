@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -36,11 +35,6 @@ const char kCommand5[] = "5:KX::position{3;4;0;0}";
 
 QString soundsFolder(const PluginWorld& world) {
     return world.configFolder.path() + "/valdra_radio/sounds";
-}
-
-QByteArray resource(const char* name) {
-    const QResource r(QStringLiteral(":/sound/") + QLatin1String(name));
-    return QByteArray(reinterpret_cast<const char*>(r.data()), static_cast<int>(r.size()));
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -165,7 +159,7 @@ TEST(Api26Beeps, TheSoundsAreWrittenIntoThePluginsFolder) {
     PluginWorld world;
     for (const char* name : {"rbt_short.wav", "rbt_long.wav", "beep_in_long.wav"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(fileBytes(soundsFolder(world) + "/" + name), resource(name));
+        EXPECT_EQ(fileBytes(soundsFolder(world) + "/" + name), committedSound(name));
     }
 }
 
@@ -181,7 +175,7 @@ TEST(Api26Beeps, AFileThatDiffersIsWrittenAgainAndOneThatHoldsIsLeft) {
     const QDateTime intactTime = QFileInfo(intact).lastModified();
     ts3plugin_shutdown();
     ts3plugin_init();
-    EXPECT_EQ(fileBytes(damaged), resource("rbt_long.wav"));
+    EXPECT_EQ(fileBytes(damaged), committedSound("rbt_long.wav"));
     EXPECT_EQ(QFileInfo(intact).lastModified(), intactTime);
 }
 
@@ -292,7 +286,7 @@ TEST(Api26Config, AFolderNamedBeyondAsciiHoldsTheBeepsAndTheSettings) {
     const std::string sounds = folder + "/valdra_radio/sounds/";
     for (const char* name : {"rbt_short.wav", "rbt_long.wav", "beep_in_long.wav"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(rawFileBytes(sounds + name), resource(name));
+        EXPECT_EQ(rawFileBytes(sounds + name), committedSound(name));
     }
 
     world.client.clearCalls();

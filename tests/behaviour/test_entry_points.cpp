@@ -494,9 +494,10 @@ TEST_F(EntryPoints, EventsFromAnotherThreadRunOnTheApplicationThread) {
     caller.join();
     QCoreApplication::processEvents();
     ASSERT_NE(world.plugin(), nullptr);
-    EXPECT_EQ(world.plugin()->thread(), QCoreApplication::instance()->thread());
     world.record(RecordFields{});
     EXPECT_FALSE(world.plugin()->isIdle()) << "the clipboard reaches the new controller";
+    // A timer made on another thread would not start from this one.
+    EXPECT_GT(world.plugin()->idleRemainingMs(), 0) << "the controller's timer lives on the main thread";
     EXPECT_EQ(world.client.sent().back().commandId, "cmd-18");
     EXPECT_TRUE(world.client.muted(5) || world.client.placed(5)) << "the command was applied";
 }

@@ -3,7 +3,7 @@
 
 #include "gamelink/plugin.h"
 #include "listener/self.h"
-#include "messaging/peer_messages.h"
+#include "messaging/command_reader.h"
 #include "interface_facts.h"
 #include "plugin_world.h"
 
@@ -129,18 +129,19 @@ TEST(Broadcast, WhatIsSentIsReadByTheReceiversPatterns) {
     world.writeClipboard(gameRecord("1234567;-0.00001;-2500000.5;0", "45;32;12;1"));
     const Texts sent = world.sentTexts();
     ASSERT_EQ(sent.size(), 1u);
-    ClientId sender = 0;
-    QString payload;
-    ASSERT_TRUE(messages::splitCommand(QString::fromStdString(sent[0]), &sender, &payload));
-    EXPECT_EQ(sender, 1);
-    messages::Position position;
-    ASSERT_TRUE(messages::findPosition(payload, &position)) << sent[0];
-    EXPECT_EQ(position.position, QVector3D(1234570.0f, 0.0f, -2500000.0f));
-    EXPECT_EQ(position.voiceLevel, 9);
-    messages::RadioAnnouncement start;
-    ASSERT_TRUE(messages::findStartTransmit(payload, &start));
-    EXPECT_EQ(start.frequency, 45);
-    EXPECT_EQ(start.range, 2000);
+    const std::optional<readers::Command> command = readers::splitCommand(sent[0]);
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->sender, 1);
+    const std::optional<readers::PositionMessage> position = readers::findPosition(command->payload);
+    ASSERT_TRUE(position.has_value()) << sent[0];
+    EXPECT_EQ(position->position.x, 1234570.0f);
+    EXPECT_EQ(position->position.y, 0.0f);
+    EXPECT_EQ(position->position.z, -2500000.0f);
+    EXPECT_EQ(position->voiceLevel, 9);
+    const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(command->payload);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->frequency, 45);
+    EXPECT_EQ(start->range, 2000);
 }
 
 TEST(Broadcast, FailedOwnIdQueryIsLoggedAndTheCommandStillSent) {

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QLocale>
-#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -97,9 +96,9 @@ TEST(RadioAudio, TheBeepsAreTheCompiledInFilesHandedOverWhole) {
         const char* path;
         int sampleRate;
     } expected[] = {
-        {":/sound/beep_in_long.wav", 44100},
-        {":/sound/rbt_long.wav", 32000},
-        {":/sound/rbt_short.wav", 44100},
+        {"beep_in_long.wav", 44100},
+        {"rbt_long.wav", 32000},
+        {"rbt_short.wav", 44100},
     };
     std::vector<const sim::SoundInfo*> played;
     for (const sim::PlayRecord& play : sim::audio().plays()) {
@@ -110,9 +109,8 @@ TEST(RadioAudio, TheBeepsAreTheCompiledInFilesHandedOverWhole) {
     ASSERT_EQ(played.size(), 3u);
     for (size_t i = 0; i < played.size(); ++i) {
         SCOPED_TRACE(expected[i].path);
-        const QResource resource(expected[i].path);
-        ASSERT_TRUE(resource.isValid());
-        const QByteArray file(reinterpret_cast<const char*>(resource.data()), static_cast<int>(resource.size()));
+        const QByteArray file = committedSound(expected[i].path);
+        ASSERT_FALSE(file.isEmpty());
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(played[i]->bytes.data()),
                              static_cast<int>(played[i]->bytes.size())),
                   file);

@@ -1,7 +1,7 @@
 // valdra-record's parts against the plugin's own reader: the formatter games copy, the walk
 // that explains a text that is not a record, and the track file.
 
-#include "gamelink/game_record.h"
+#include "gamelink/record_reader.h"
 #include "record_report.h"
 #include "record_walker.h"
 #include "track_file.h"
@@ -18,6 +18,11 @@
 namespace {
 
 const char kRecord[] = "[brix_ts3](52.5;-7.25;3;270){45;32;1;2}[/brix_ts3]";
+
+// What the plugin reads in the clipboard's text.
+std::optional<readers::GameRecord> pluginReads(const QString& text) {
+    return readers::findGameRecord(text.toUtf8().toStdString());
+}
 
 std::string formatted(double x, double y, double z, int heading, int shortFrequency, int longFrequency, int voice,
                       int key, int size = VALDRA_RECORD_MAX) {
@@ -51,11 +56,12 @@ TEST(RecordFormat, RandomRecordsReadBackThroughThePluginsReader) {
         const int values[6] = {whole(random) % (i % 3 == 0 ? 360 : INT32_MAX), whole(random), whole(random),
                                voice(random), key(random), 0};
         const std::string text = formatted(x, y, z, values[0], values[1], values[2], values[3], values[4]);
-        GameRecord record;
-        ASSERT_TRUE(findGameRecord(QString::fromStdString(text), &record)) << text;
-        expectReadsBack(x, record.position.x());
-        expectReadsBack(y, record.position.y());
-        expectReadsBack(z, record.position.z());
+        const std::optional<readers::GameRecord> read = pluginReads(QString::fromStdString(text));
+        ASSERT_TRUE(read.has_value()) << text;
+        const readers::GameRecord& record = *read;
+        expectReadsBack(x, record.position.x);
+        expectReadsBack(y, record.position.y);
+        expectReadsBack(z, record.position.z);
         EXPECT_EQ(record.heading, values[0]) << text;
         EXPECT_EQ(record.shortFrequency, values[1]) << text;
         EXPECT_EQ(record.longFrequency, values[2]) << text;
@@ -135,8 +141,7 @@ TEST(RecordWalker, NamesThePartWhereTheFirstCandidateFails) {
     };
     for (const Case& c : cases) {
         const QString text = QString::fromStdString(c.text);
-        GameRecord record;
-        EXPECT_FALSE(findGameRecord(text, &record)) << c.text;
+        EXPECT_FALSE(pluginReads(text).has_value()) << c.text;
         const RecordWalker::Walk walk = RecordWalker::walkFrom(text, 0);
         EXPECT_FALSE(walk.complete) << c.text;
         EXPECT_EQ(walk.part.toStdString(), c.part) << c.text;
@@ -160,14 +165,14 @@ TEST(RecordWalker, TakesTheRecordThePluginTakes) {
     };
     for (const Case& c : cases) {
         const QString text = QString::fromStdString(c.text);
-        GameRecord record;
-        EXPECT_TRUE(findGameRecord(text, &record)) << c.text;
+        const std::optional<readers::GameRecord> record = pluginReads(text);
+        ASSERT_TRUE(record.has_value()) << c.text;
         const RecordWalker::Walk walk = RecordWalker::firstRecord(text);
         ASSERT_TRUE(walk.complete) << c.text;
         EXPECT_EQ(walk.start, c.start) << c.text;
         ASSERT_EQ(walk.fields.size(), RecordWalker::kFieldCount);
-        EXPECT_EQ(record.heading, walk.fields.at(3).toInt()) << c.text;
-        EXPECT_EQ(record.transmitState, walk.fields.at(7).toInt()) << c.text;
+        EXPECT_EQ(record->heading, walk.fields.at(3).toInt()) << c.text;
+        EXPECT_EQ(record->transmitState, walk.fields.at(7).toInt()) << c.text;
     }
 }
 
@@ -195,13 +200,12 @@ TEST(RecordWalker, AgreesWithThePluginsReaderOnMutatedRecords) {
         texts.push_back(text);
     }
     for (const QString& text : texts) {
-        GameRecord record;
-        const bool plugin = findGameRecord(text, &record);
+        const std::optional<readers::GameRecord> record = pluginReads(text);
         const RecordWalker::Walk walk = RecordWalker::firstRecord(text);
-        ASSERT_EQ(walk.complete, plugin) << text.toStdString();
-        if (plugin) {
-            EXPECT_EQ(record.heading, walk.fields.at(3).toInt()) << text.toStdString();
-            EXPECT_EQ(record.voiceLevel, walk.fields.at(6).toInt()) << text.toStdString();
+        ASSERT_EQ(walk.complete, record.has_value()) << text.toStdString();
+        if (record) {
+            EXPECT_EQ(record->heading, walk.fields.at(3).toInt()) << text.toStdString();
+            EXPECT_EQ(record->voiceLevel, walk.fields.at(6).toInt()) << text.toStdString();
         }
     }
 }

@@ -86,7 +86,7 @@ std::vector<InputCase> clipboardCases() {
          plainRecordApplied()},
         {"NonAsciiInsideARecord", QString::fromUtf8("[brix_ts3](52.5;-7.25;3;0){1;2;1;0}[/brix_ts3\xc3\xa9]"),
          kIgnored},
-        // QRegExp's \d takes every decimal digit of Unicode; the number rules read only ASCII.
+        // The readers take every decimal digit of Unicode for a digit; the number rules read only ASCII.
         {"DigitsOfAnotherScriptMatchButReadAsZero",
          QString::fromUtf8("[brix_ts3](\xd9\xa5\xd9\xa2.5;-7.25;3;0){1;2;1;0}[/brix_ts3]"),
          plainRecordWithXReadAsZero()},

@@ -1,115 +1,70 @@
-// The three beep sounds as the built module carries them: loading the module registers them
-// with Qt's resource system, and they are read back from there and measured as a listener
-// would hear them.
+// The three beep sounds as the built module carries them: each committed file is found byte
+// for byte in the module's own bytes, and that copy is measured as a listener would hear it.
 
 #include "clip_measures.h"
 #include "wav_clip.h"
 
-#include <QCoreApplication>
-#include <QLocale>
-#include <QResource>
+#include <QByteArray>
+#include <QFile>
 #include <QString>
-#include <QtGlobal>
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kStartBeep = ":/sound/beep_in_long.wav";
-const char* const kShortEndBeep = ":/sound/rbt_short.wav";
-const char* const kLongEndBeep = ":/sound/rbt_long.wav";
+const char* const kStartBeep = "beep_in_long.wav";
+const char* const kShortEndBeep = "rbt_short.wav";
+const char* const kLongEndBeep = "rbt_long.wav";
 const char* const kAllSounds[] = {kStartBeep, kShortEndBeep, kLongEndBeep};
 
-bool storedUncompressed(const QResource& resource) {
-#if QT_VERSION >= QT_VERSION_CHECK(5, 13, 0)
-    return resource.compressionAlgorithm() == QResource::NoCompression;
-#else
-    return !resource.isCompressed();
-#endif
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray committedFile(const char* name) {
+    return fileBytes(QString::fromUtf8(VALDRA_SOUNDS_DIR "/") + QLatin1String(name));
 }
 
 class PluginSounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "sounds_test";
-        static char* argv[] = {name, nullptr};
-        application = new QCoreApplication(argc, argv);
-        registeredBeforeLoading = QResource(kStartBeep).isValid();
-        // Lazy binding: the module's audio-library references belong to the voice client,
-        // and nothing here calls them.
-        library = dlopen(VALDRA_PLUGIN_PATH, RTLD_LAZY | RTLD_LOCAL);
-        if (library == nullptr) {
-            loadError = dlerror();
+        module = fileBytes(QString::fromUtf8(VALDRA_PLUGIN_PATH));
+        for (const char* name : kAllSounds) {
+            const QByteArray file = committedFile(name);
+            const int at = file.isEmpty() ? -1 : module.indexOf(file);
+            if (at >= 0) {
+                carried[name] = module.mid(at, file.size());
+            }
         }
     }
 
-    static void TearDownTestSuite() {
-        if (library != nullptr) {
-            dlclose(library);
-            library = nullptr;
-        }
-        delete application;
-        application = nullptr;
+    void SetUp() override { ASSERT_FALSE(module.isEmpty()) << "cannot read " << VALDRA_PLUGIN_PATH; }
+
+    // The module's own copy of the sound.
+    static WavClip clipOf(const char* name) {
+        const auto found = carried.find(name);
+        return WavClip(found != carried.end() ? found->second : QByteArray());
     }
 
-    void SetUp() override { ASSERT_NE(library, nullptr) << "cannot load " << VALDRA_PLUGIN_PATH << ": " << loadError; }
-
-    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-
-    static WavClip clipOf(const char* path) {
-        const QResource resource(path);
-        return WavClip(QByteArray(reinterpret_cast<const char*>(resource.data()), static_cast<int>(resource.size())));
-    }
-
-    static QCoreApplication* application;
-    static void* library;
-    static std::string loadError;
-    static bool registeredBeforeLoading;
+    static QByteArray module;
+    static std::map<std::string, QByteArray> carried;
 };
 
-QCoreApplication* PluginSounds::application = nullptr;
-void* PluginSounds::library = nullptr;
-std::string PluginSounds::loadError;
-bool PluginSounds::registeredBeforeLoading = false;
+QByteArray PluginSounds::module;
+std::map<std::string, QByteArray> PluginSounds::carried;
 
-TEST_F(PluginSounds, AreRegisteredByLoadingTheModule) {
-    EXPECT_FALSE(registeredBeforeLoading);
-    for (const char* path : kAllSounds) {
-        EXPECT_TRUE(QResource(path).isValid()) << path;
-    }
-}
-
-TEST_F(PluginSounds, AreStoredUncompressedAsWholeWavFiles) {
-    for (const char* path : kAllSounds) {
-        const QResource resource(path);
-        ASSERT_TRUE(resource.isValid()) << path;
-        EXPECT_TRUE(storedUncompressed(resource)) << path;
-        ASSERT_GE(resource.size(), 4) << path;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(resource.data()), 4), "RIFF") << path;
-    }
-}
-
-TEST_F(PluginSounds, ResolveWhateverTheDefaultLocale) {
-    const QLocale locales[] = {QLocale(QLocale::German), QLocale(QLocale::French, QLocale::Canada),
-                               QLocale(QLocale::Japanese)};
-    for (const QLocale& locale : locales) {
-        QLocale::setDefault(locale);
-        for (const char* path : kAllSounds) {
-            const QResource english(path, QLocale(QLocale::English));
-            const QResource underDefault(path);
-            const QResource named(path, locale);
-            ASSERT_TRUE(underDefault.isValid()) << path << " under " << locale.name().toStdString();
-            ASSERT_TRUE(named.isValid()) << path << " for " << locale.name().toStdString();
-            EXPECT_EQ(underDefault.data(), english.data()) << path;
-            EXPECT_EQ(named.data(), english.data()) << path;
-        }
+TEST_F(PluginSounds, AreCarriedWholeByTheModule) {
+    for (const char* name : kAllSounds) {
+        const QByteArray file = committedFile(name);
+        ASSERT_GE(file.size(), 44) << name << " under " << VALDRA_SOUNDS_DIR;
+        EXPECT_EQ(file.left(4), QByteArray("RIFF")) << name;
+        EXPECT_EQ(carried.count(name), 1u) << name << " is not in the module byte for byte";
     }
 }
 

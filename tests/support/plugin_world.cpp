@@ -2,7 +2,7 @@
 
 #include "gamelink/plugin.h"
 #include "host/plugin_instance.h"
-#include "messaging/peer_messages.h"
+#include "messaging/command_reader.h"
 #if defined(VALDRA_API26)
 #include "api26/plugin_exports.h"
 #else
@@ -11,8 +11,8 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -171,12 +171,16 @@ void PluginWorld::activate(const RecordFields& fields) {
 }
 
 ClientId leadingId(const std::string& text) {
-    ClientId sender = 0;
-    QString payload;
-    messages::splitCommand(QString::fromStdString(text), &sender, &payload);
+    const std::optional<readers::Command> command = readers::splitCommand(text);
+    const ClientId sender = command ? command->sender : 0;
     // An id that does not fit reads as 0 and names no client: such a text came from some
     // real client.
     return sender == 0 ? 65535 : sender;
+}
+
+QByteArray committedSound(const char* name) {
+    QFile file(QString::fromUtf8(VALDRA_SOUNDS_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void PluginWorld::peerCommand(const std::string& text, ConnectionId connection) {
@@ -215,7 +219,7 @@ void PluginWorld::connectStatus(int status, ConnectionId connection) {
 
 void PluginWorld::fireIdleTimer() {
     if (plugin() != nullptr) {
-        QMetaObject::invokeMethod(plugin(), "setIdle");
+        plugin()->setIdle();
     }
 }
 

@@ -48,6 +48,10 @@ std::vector<std::string> maskLogLines(std::vector<std::string> calls);
 // an id beyond 16 bits, which names none).
 ClientId leadingId(const std::string& text);
 
+// A beep sound as committed under src/resources ("rbt_short.wav", ...), read from the file;
+// empty when it cannot be read.
+QByteArray committedSound(const char* name);
+
 class PluginWorld {
 public:
     static constexpr ConnectionId kConnection = 1;

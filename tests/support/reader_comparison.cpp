@@ -1,10 +1,10 @@
 #include "reader_comparison.h"
+#include "qt_readers.h"
 
-#include "gamelink/game_record.h"
 #include "gamelink/record_reader.h"
 #include "messaging/command_reader.h"
 #include "messaging/number_reader.h"
-#include "messaging/peer_messages.h"
+#include "messaging/text_encoding.h"
 
 #include <QByteArray>
 
@@ -50,17 +50,17 @@ QString decodedUtf8(std::string_view bytes) {
 
 std::string qtMessages(const QString& part) {
     std::string read;
-    messages::Position p;
-    read += messages::findPosition(part, &p) ? "position " + position(p.position.x(), p.position.y(), p.position.z()) +
+    qt_readers::Position p;
+    read += qt_readers::findPosition(part, &p) ? "position " + position(p.position.x(), p.position.y(), p.position.z()) +
                                                    " level " + std::to_string(p.voiceLevel)
                                              : "no position";
-    messages::RadioAnnouncement a;
-    read += messages::findStartTransmit(part, &a)
+    qt_readers::RadioAnnouncement a;
+    read += qt_readers::findStartTransmit(part, &a)
                 ? "; start " + std::to_string(a.frequency) + "," + std::to_string(a.range)
                 : "; no start";
-    read += messages::findFrequency(part, &a) ? "; freq " + std::to_string(a.frequency) + "," + std::to_string(a.range)
+    read += qt_readers::findFrequency(part, &a) ? "; freq " + std::to_string(a.frequency) + "," + std::to_string(a.range)
                                               : "; no freq";
-    read += messages::hasStopTransmit(part) ? "; stop" : "; no stop";
+    read += qt_readers::hasStopTransmit(part) ? "; stop" : "; no stop";
     return read;
 }
 
@@ -80,8 +80,8 @@ std::string plainMessages(std::string_view part) {
 }
 
 std::string qtRecord(const QString& text) {
-    GameRecord r;
-    if (!findGameRecord(text, &r)) {
+    qt_readers::GameRecord r;
+    if (!qt_readers::findGameRecord(text, &r)) {
         return "none";
     }
     return position(r.position.x(), r.position.y(), r.position.z()) + " heading " + std::to_string(r.heading) +
@@ -100,8 +100,8 @@ std::string plainRecord(std::string_view text) {
 }
 
 std::string qtNumbers(const QString& text) {
-    return hexFloat(messages::readCoordinate(text)) + " " + std::to_string(messages::readInt(text)) + " " +
-           std::to_string(messages::readClientId(text));
+    return hexFloat(qt_readers::readCoordinate(text)) + " " + std::to_string(qt_readers::readInt(text)) + " " +
+           std::to_string(qt_readers::readClientId(text));
 }
 
 std::string plainNumbers(std::string_view text) {
@@ -145,7 +145,7 @@ Readings qtReadings(const QString& text) {
     read.record = qtRecord(text);
     ClientId sender = 0;
     QString payload;
-    if (messages::splitCommand(text, &sender, &payload)) {
+    if (qt_readers::splitCommand(text, &sender, &payload)) {
         read.command = "sender " + std::to_string(sender) + " payload " + fromUtf16(payload);
         read.payloadMessages = qtMessages(payload);
     } else {
@@ -196,8 +196,7 @@ std::vector<std::string> compareOnUtf8(std::string_view bytes) {
 
 std::vector<std::string> compareOnLatin1(std::string_view bytes) {
     const QString text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-    const QByteArray utf8 = text.toUtf8();
-    return compareReadings(text, text, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), true);
+    return compareReadings(text, text, latin1ToUtf8(bytes), true);
 }
 
 std::string escaped(std::string_view bytes) {

@@ -1,7 +1,7 @@
 #pragma once
-// The plain readers (gamelink/record_reader.h, messaging/command_reader.h and
-// messaging/number_reader.h) against the Qt readers the plugin reads with today, which are the
-// reference: one text, taken the way it reaches the plugin, read by both.
+// The plugin's readers (gamelink/record_reader.h, messaging/command_reader.h and
+// messaging/number_reader.h) against the Qt readers it read with before (qt_readers.h), which
+// are the reference: one text, taken the way it reaches the plugin, read by both.
 //
 // Each compare function reads the text as a record, as a command (its sender, its payload and
 // the messages in it and in the whole text) and as each kind of number, and returns one line
@@ -26,7 +26,7 @@ std::vector<std::string> compareOnClipboard(const QString& text);
 std::vector<std::string> compareOnUtf8(std::string_view bytes);
 
 // Latin-1 bytes, as interface 8 receives commands: the Qt readers get QString::fromLatin1,
-// the plain ones the same text in UTF-8.
+// the plain ones the text as the module converts it to UTF-8.
 std::vector<std::string> compareOnLatin1(std::string_view bytes);
 
 // What the readers found, as text: "none", or every field (floats in hexadecimal).

@@ -1,8 +1,8 @@
 // The peer command wire format as pure functions: coordinate and number texts, the message
-// templates, and the receiver's patterns.
+// templates, and the receiver's readers.
+#include "messaging/command_reader.h"
+#include "messaging/number_reader.h"
 #include "messaging/peer_messages.h"
-
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-std::string text(const QString& value) {
-    return value.toStdString();
+bool operator==(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 // The reference: printf's "%g" in the C locale.
@@ -54,7 +54,7 @@ TEST(FormatCoordinate, WritesGeneralFormatWithoutExponent) {
         {9.9999e-5f, "0"},
     };
     for (const CoordinateCase& c : cases) {
-        EXPECT_EQ(text(messages::formatCoordinate(c.value)), c.expected) << "value " << printfG(c.value);
+        EXPECT_EQ(messages::formatCoordinate(c.value), c.expected) << "value " << printfG(c.value);
     }
 }
 
@@ -68,22 +68,19 @@ TEST(FormatCoordinate, AgreesWithPrintfWhereThatWritesNoExponent) {
         if (expected.find('e') != std::string::npos) {
             continue;
         }
-        ASSERT_EQ(text(messages::formatCoordinate(value)), expected) << "value " << expected;
+        ASSERT_EQ(messages::formatCoordinate(value), expected) << "value " << expected;
     }
 }
 
 TEST(FormatCoordinate, IgnoresTheUserLocale) {
     // Where a locale with a decimal comma is installed, the C library uses it too.
-    const QLocale previousQtLocale;
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    EXPECT_EQ(text(messages::formatCoordinate(523.5f)), "523.5");
-    EXPECT_EQ(text(messages::formatCoordinate(1234567.0f)), "1234570");
-    EXPECT_EQ(text(messages::positionMessage(QVector3D(-7.25f, 1000.5f, 3.0f), 1)), "KX::position{-7.25;1000.5;3;1}");
-    EXPECT_EQ(messages::readCoordinate("1000.5"), 1000.5f);
+    EXPECT_EQ(messages::formatCoordinate(523.5f), "523.5");
+    EXPECT_EQ(messages::formatCoordinate(1234567.0f), "1234570");
+    EXPECT_EQ(messages::positionMessage(Vector3{-7.25f, 1000.5f, 3.0f}, 1), "KX::position{-7.25;1000.5;3;1}");
+    EXPECT_EQ(readers::readCoordinate("1000.5"), 1000.5f);
     std::setlocale(LC_ALL, previous.c_str());
-    QLocale::setDefault(previousQtLocale);
 }
 
 TEST(ReadNumbers, CoordinatesOutsideSinglePrecisionReadAsZero) {
@@ -103,7 +100,7 @@ TEST(ReadNumbers, CoordinatesOutsideSinglePrecisionReadAsZero) {
         {"99999999999999999999999999999999999999999999999999999999999999999999", 0.0f},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(messages::readCoordinate(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(readers::readCoordinate(c.text), c.expected) << c.text;
     }
 }
 
@@ -115,7 +112,7 @@ TEST(ReadNumbers, IntegersBeyondTheirTypeReadAsZero) {
         {"0", 0}, {"45", 45}, {"2147483647", 2147483647}, {"2147483648", 0}, {"99999999999999999999", 0}, {"007", 7},
     };
     for (const auto& c : ints) {
-        EXPECT_EQ(messages::readInt(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(readers::readInt(c.text), c.expected) << c.text;
     }
     const struct {
         const char* text;
@@ -124,19 +121,19 @@ TEST(ReadNumbers, IntegersBeyondTheirTypeReadAsZero) {
         {"12", 12}, {"007", 7}, {"65535", 65535}, {"65536", 0}, {"4294967308", 0},
     };
     for (const auto& c : ids) {
-        EXPECT_EQ(messages::readClientId(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(readers::readClientId(c.text), c.expected) << c.text;
     }
 }
 
 TEST(MessageTemplates, ComposeTheWireTexts) {
-    EXPECT_EQ(text(messages::command(12, messages::positionMessage(QVector3D(523.5f, 87.25f, 3.0f), 1) + "|" +
+    EXPECT_EQ(messages::command(12, messages::positionMessage(Vector3{523.5f, 87.25f, 3.0f}, 1) + "|" +
                                              messages::startTransmitMessage(45, 2000) + "|" +
-                                             messages::frequencyMessage(45, 2000))),
+                                             messages::frequencyMessage(45, 2000)),
               "12:KX::position{523.5;87.25;3;1}|KX::startTransmit{45,2000}|KX::freq{45,2000}");
-    EXPECT_EQ(text(messages::command(7, messages::stopTalkMessage())), "7:KX::stopTalk{}");
-    EXPECT_EQ(text(messages::stopTransmitMessage()), "KX::stopTransmit{}");
-    EXPECT_EQ(text(messages::frequencyMessage(32, 10000)), "KX::freq{32,10000}");
-    EXPECT_EQ(text(messages::positionMessage(QVector3D(1e6f, 0.00001f, -123.4567f), 12)),
+    EXPECT_EQ(messages::command(7, messages::stopTalkMessage()), "7:KX::stopTalk{}");
+    EXPECT_EQ(messages::stopTransmitMessage(), "KX::stopTransmit{}");
+    EXPECT_EQ(messages::frequencyMessage(32, 10000), "KX::freq{32,10000}");
+    EXPECT_EQ(messages::positionMessage(Vector3{1e6f, 0.00001f, -123.4567f}, 12),
               "KX::position{1000000;0;-123.457;9}");
 }
 
@@ -150,7 +147,7 @@ TEST(MessageTemplates, VoiceLevelIsCappedAtNine) {
     }
 }
 
-TEST(ReceiverPatterns, FindThePositionMessage) {
+TEST(ReceiverReaders, FindThePositionMessage) {
     const struct {
         const char* payload;
         bool found;
@@ -169,41 +166,40 @@ TEST(ReceiverPatterns, FindThePositionMessage) {
         {"", false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        messages::Position found;
-        ASSERT_EQ(messages::findPosition(QString::fromLatin1(c.payload), &found), c.found) << c.payload;
+        const std::optional<readers::PositionMessage> found = readers::findPosition(c.payload);
+        ASSERT_EQ(found.has_value(), c.found) << c.payload;
         if (c.found) {
-            EXPECT_EQ(found.position, QVector3D(c.x, c.y, c.z)) << c.payload;
-            EXPECT_EQ(found.voiceLevel, c.level) << c.payload;
+            EXPECT_TRUE(found->position == (Vector3{c.x, c.y, c.z})) << c.payload;
+            EXPECT_EQ(found->voiceLevel, c.level) << c.payload;
         }
     }
 }
 
-TEST(ReceiverPatterns, FindTheRadioMessagesFirstOccurrence) {
-    const QString payload =
+TEST(ReceiverReaders, FindTheRadioMessagesFirstOccurrence) {
+    const std::string payload =
         "KX::position{1;2;3;4}|KX::startTransmit{45,2000}|KX::startTransmit{32,10000}|"
         "KX::freq{7,10000}|KX::freq{8,2000}";
-    messages::RadioAnnouncement start;
-    ASSERT_TRUE(messages::findStartTransmit(payload, &start));
-    EXPECT_EQ(start.frequency, 45);
-    EXPECT_EQ(start.range, 2000);
-    messages::RadioAnnouncement frequency;
-    ASSERT_TRUE(messages::findFrequency(payload, &frequency));
-    EXPECT_EQ(frequency.frequency, 7);
-    EXPECT_EQ(frequency.range, 10000);
-    EXPECT_FALSE(messages::hasStopTransmit(payload));
-    EXPECT_TRUE(messages::hasStopTransmit("KX::position{1;2;3;4}|KX::stopTransmit{}"));
-    EXPECT_FALSE(messages::hasStopTransmit("KX::stopTransmit{1}"));
+    const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(payload);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->frequency, 45);
+    EXPECT_EQ(start->range, 2000);
+    const std::optional<readers::RadioAnnouncement> frequency = readers::findFrequency(payload);
+    ASSERT_TRUE(frequency.has_value());
+    EXPECT_EQ(frequency->frequency, 7);
+    EXPECT_EQ(frequency->range, 10000);
+    EXPECT_FALSE(readers::hasStopTransmit(payload));
+    EXPECT_TRUE(readers::hasStopTransmit("KX::position{1;2;3;4}|KX::stopTransmit{}"));
+    EXPECT_FALSE(readers::hasStopTransmit("KX::stopTransmit{1}"));
 
-    messages::RadioAnnouncement none;
-    EXPECT_FALSE(messages::findStartTransmit("KX::startTransmit{-45,2000}", &none));
-    EXPECT_FALSE(messages::findFrequency("KX::freq{45;2000}", &none));
-    messages::RadioAnnouncement huge;
-    ASSERT_TRUE(messages::findStartTransmit("KX::startTransmit{99999999999,2000}", &huge));
-    EXPECT_EQ(huge.frequency, 0);
-    EXPECT_EQ(huge.range, 2000);
+    EXPECT_FALSE(readers::findStartTransmit("KX::startTransmit{-45,2000}").has_value());
+    EXPECT_FALSE(readers::findFrequency("KX::freq{45;2000}").has_value());
+    const std::optional<readers::RadioAnnouncement> huge = readers::findStartTransmit("KX::startTransmit{99999999999,2000}");
+    ASSERT_TRUE(huge.has_value());
+    EXPECT_EQ(huge->frequency, 0);
+    EXPECT_EQ(huge->range, 2000);
 }
 
-TEST(ReceiverPatterns, SplitTheCommandAtTheLeftmostSender) {
+TEST(ReceiverReaders, SplitTheCommandAtTheLeftmostSender) {
     const struct {
         const char* command;
         bool split;
@@ -215,12 +211,11 @@ TEST(ReceiverPatterns, SplitTheCommandAtTheLeftmostSender) {
         {"65536:x", true, 0, "x"},   {"abc", false, 0, ""},        {"12", false, 0, ""},
     };
     for (const auto& c : cases) {
-        ClientId sender = 99;
-        QString payload;
-        ASSERT_EQ(messages::splitCommand(QString::fromLatin1(c.command), &sender, &payload), c.split) << c.command;
+        const std::optional<readers::Command> split = readers::splitCommand(c.command);
+        ASSERT_EQ(split.has_value(), c.split) << c.command;
         if (c.split) {
-            EXPECT_EQ(sender, c.sender) << c.command;
-            EXPECT_EQ(text(payload), c.payload) << c.command;
+            EXPECT_EQ(split->sender, c.sender) << c.command;
+            EXPECT_EQ(split->payload, c.payload) << c.command;
         }
     }
 }

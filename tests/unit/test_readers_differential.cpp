@@ -1,15 +1,15 @@
-// The plain readers (no Qt) read every text exactly as the Qt readers the plugin uses today:
+// The plain readers (no Qt) read every text exactly as the Qt readers the plugin used before:
 // named near misses of every field and message, every character of the Basic Multilingual
 // Plane in a digit's place, every byte at every place of a record and of a command, and
 // random mutations from a fixed seed, each taken the ways a text reaches the plugin (the
 // clipboard's text, UTF-8 and Latin-1 commands). reader_comparison.h says what is compared.
 #include "reader_comparison.h"
+#include "qt_readers.h"
 
-#include "gamelink/game_record.h"
 #include "gamelink/record_reader.h"
 #include "messaging/command_reader.h"
 #include "messaging/number_reader.h"
-#include "messaging/peer_messages.h"
+#include "messaging/text_encoding.h"
 #include "messaging/unicode_classes.h"
 
 #include <QByteArray>
@@ -371,7 +371,7 @@ class ReadersNumberNearMisses : public ::testing::TestWithParam<NamedText> {};
 
 TEST_P(ReadersNumberNearMisses, ReadAsTheQtReaderReadsThem) {
     const NamedText& c = GetParam();
-    const float qt = messages::readCoordinate(fromUtf8(c.bytes));
+    const float qt = qt_readers::readCoordinate(fromUtf8(c.bytes));
     ASSERT_EQ(qt != 0.0f || std::signbit(qt), c.found) << "the row's premise";
     expectAgreementEveryWay(c.bytes);
 }
@@ -425,9 +425,24 @@ TEST(ReadersChosenOverQt, AByteOrderMarkOpeningANumberIsReadAsACharacterNotDropp
     EXPECT_EQ(readers::readInt(bytes), 0);
     EXPECT_EQ(readers::readClientId(bytes), 0);
     EXPECT_EQ(readers::readCoordinate(bytes), 0.0f);
-    EXPECT_EQ(messages::readInt(QString(QChar(0xFEFF)) + "5"), 0) << "the clipboard's reading";
-    EXPECT_EQ(messages::readInt(fromUtf8(bytes)), 5) << "fromUtf8's reading";
+    EXPECT_EQ(qt_readers::readInt(QString(QChar(0xFEFF)) + "5"), 0) << "the clipboard's reading";
+    EXPECT_EQ(qt_readers::readInt(fromUtf8(bytes)), 5) << "fromUtf8's reading";
     EXPECT_TRUE(compareOnClipboard(QString(QChar(0xFEFF)) + "5").empty());
+}
+
+// Interface 8's commands are Latin-1: the module turns them into UTF-8 before reading, as
+// QString::fromLatin1 turned them into characters.
+TEST(ReadersLatin1Commands, EveryByteBecomesTheCharacterOfItsNumber) {
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const QByteArray expected = QString::fromLatin1(one.data(), 1).toUtf8();
+        EXPECT_EQ(latin1ToUtf8(one), expected.toStdString()) << "byte " << byte;
+        everyByte += one;
+    }
+    const QByteArray expected = QString::fromLatin1(everyByte.data(), static_cast<int>(everyByte.size())).toUtf8();
+    EXPECT_EQ(latin1ToUtf8(everyByte), expected.toStdString());
+    EXPECT_EQ(latin1ToUtf8(""), "");
 }
 
 TEST(ReadersUnicodeClasses, DecimalDigitsAndSpacesAreThoseOfQtInTheBasicPlane) {
@@ -778,16 +793,16 @@ TEST(ReadersTiming, MiBOfNearMissRecordsThenARecordAndAThousandMessages) {
                 !readers::findStartTransmit(split->payload) && !readers::findFrequency(split->payload);
     });
     EXPECT_TRUE(found);
-    GameRecord record;
-    const double qtRecordUs = fastestMicroseconds([&] { found = findGameRecord(qtClipboard, &record); });
+    qt_readers::GameRecord record;
+    const double qtRecordUs = fastestMicroseconds([&] { found = qt_readers::findGameRecord(qtClipboard, &record); });
     const double qtCommandUs = fastestMicroseconds([&] {
         ClientId sender = 0;
         QString payload;
-        messages::Position position;
-        messages::RadioAnnouncement announcement;
-        found = messages::splitCommand(qtCommand, &sender, &payload) && messages::findPosition(payload, &position) &&
-                !messages::hasStopTransmit(payload) && !messages::findStartTransmit(payload, &announcement) &&
-                !messages::findFrequency(payload, &announcement);
+        qt_readers::Position position;
+        qt_readers::RadioAnnouncement announcement;
+        found = qt_readers::splitCommand(qtCommand, &sender, &payload) && qt_readers::findPosition(payload, &position) &&
+                !qt_readers::hasStopTransmit(payload) && !qt_readers::findStartTransmit(payload, &announcement) &&
+                !qt_readers::findFrequency(payload, &announcement);
     });
     EXPECT_TRUE(found);
     std::cout << "1 MiB of near-miss records, then a record: plain " << plainRecordUs << " us, Qt " << qtRecordUs

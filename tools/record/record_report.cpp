@@ -1,6 +1,7 @@
 #include "record_report.h"
 
-#include "gamelink/game_record.h"
+#include "gamelink/record_reader.h"
+#include "messaging/number_reader.h"
 #include "messaging/peer_messages.h"
 #include "record_walker.h"
 
@@ -29,9 +30,15 @@ bool hasNonZeroDigit(const QString& text) {
     return false;
 }
 
+// The record the plugin reads in the clipboard's text.
+std::optional<readers::GameRecord> pluginReads(const QString& text) {
+    return readers::findGameRecord(text.toUtf8().toStdString());
+}
+
 // Why a field that holds a number reads as 0, if it does.
 QString readsAsZero(const QString& text, bool coordinate) {
-    const bool zero = coordinate ? messages::readCoordinate(text) == 0.0f : messages::readInt(text) == 0;
+    const std::string utf8 = text.toUtf8().toStdString();
+    const bool zero = coordinate ? readers::readCoordinate(utf8) == 0.0f : readers::readInt(utf8) == 0;
     if (!zero || !hasNonZeroDigit(text)) {
         return QString();
     }
@@ -60,8 +67,7 @@ int RecordReport::earshot(int voiceLevel) {
 }
 
 RecordReport::RecordReport(const QString& text) {
-    GameRecord record;
-    found = findGameRecord(text, &record);
+    found = pluginReads(text).has_value();
     if (found) {
         describeRecord(text);
     } else {
@@ -74,8 +80,7 @@ void RecordReport::line(const QString& label, const QString& value) {
 }
 
 void RecordReport::describeRecord(const QString& text) {
-    GameRecord record;
-    findGameRecord(text, &record);
+    const readers::GameRecord record = pluginReads(text).value_or(readers::GameRecord());
     const RecordWalker::Walk walk = RecordWalker::firstRecord(text);
     const bool walked = walk.complete && walk.fields.size() == RecordWalker::kFieldCount;
     const QStringList fields = walked ? walk.fields : QStringList();
@@ -94,10 +99,10 @@ void RecordReport::describeRecord(const QString& text) {
     } else {
         report += "record found by the plugin's reader\n";
     }
-    const QVector3D& p = record.position;
+    const Vector3& p = record.position;
     line("position", QString("x %1, y %2, z %3 (world units, z is the height)")
-                         .arg(floatText(p.x()) + note(0, true), floatText(p.y()) + note(1, true),
-                              floatText(p.z()) + note(2, true)));
+                         .arg(floatText(p.x) + note(0, true), floatText(p.y) + note(1, true),
+                              floatText(p.z) + note(2, true)));
     const QString turn = record.heading >= 360 ? QString(", the same as %1").arg(record.heading % 360) : QString();
     line("heading", QString("%1 degrees (0 faces +y, 90 faces +x%2)%3").arg(record.heading).arg(turn, note(3, false)));
     line("short", QString("frequency %1 on the short-range radio (reach %2 units)%3")

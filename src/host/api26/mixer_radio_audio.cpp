@@ -20,7 +20,7 @@ MixerRadioAudio::MixerRadioAudio(RadioMixer& mixer, bool longRange)
     : mixer(mixer),
       radio(longRange ? 1 : 0),
       endBeep(beepFilePath(longRange ? "rbt_long.wav" : "rbt_short.wav")),
-      startBeep(longRange ? beepFilePath("beep_in_long.wav") : QByteArray()) {}
+      startBeep(longRange ? beepFilePath("beep_in_long.wav") : std::string()) {}
 
 MixerRadioAudio::~MixerRadioAudio() {
     release();
@@ -32,9 +32,9 @@ void MixerRadioAudio::release() {
 }
 
 void MixerRadioAudio::playBeep(bool end) {
-    const QByteArray& file = end ? endBeep : startBeep;
-    if (!file.isEmpty()) {
-        checkHost(hostTable26.playWaveFile(currentConnection, file.constData()), kSource);
+    const std::string& file = end ? endBeep : startBeep;
+    if (!file.empty()) {
+        checkHost(hostTable26.playWaveFile(currentConnection, file.c_str()), kSource);
     }
 }
 

@@ -5,8 +5,7 @@
 
 #include "radio/radio_audio.h"
 
-#include <QByteArray>
-
+#include <string>
 #include <vector>
 
 class RadioMixer;
@@ -31,8 +30,8 @@ public:
 private:
     RadioMixer& mixer;
     int radio;  // the mixer's index of this set
-    QByteArray endBeep;
-    QByteArray startBeep;
+    std::string endBeep;  // the files, as the client takes them; "" for none
+    std::string startBeep;
     float hiss = 0.0f;
     std::vector<ClientId> heard;  // in id order, as the mixer has them
 };

@@ -9,10 +9,10 @@
 #include "host/plugin_info.h"
 #include "host/plugin_instance.h"
 #include "listener/channel_settings.h"
-#include "messaging/peer_messages.h"
+#include "messaging/command_reader.h"
+#include "services/platform_services.h"
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 namespace {
 
@@ -21,14 +21,14 @@ const int kApiVersion = 26;
 const size_t kConfigPathSize = 4096;
 
 // The user's writable configuration folder, as the client tells it.
-QString configFolder() {
+std::string configFolder() {
     if (hostTable26.getConfigPath == nullptr) {
-        return QString();
+        return std::string();
     }
     char path[kConfigPathSize] = {};
     hostTable26.getConfigPath(path, sizeof path);
     path[sizeof path - 1] = '\0';
-    return QString::fromUtf8(path);
+    return path;  // UTF-8
 }
 
 void useConnection(ConnectionId connection) {
@@ -37,19 +37,19 @@ void useConnection(ConnectionId connection) {
 }
 
 // The client names the command's real sender: a command may speak only for its own sender.
-void onPeerCommandText(uint64_t connection, const QByteArray& command, ClientId invoker) {
+void onPeerCommandText(uint64_t connection, const std::string& command, ClientId invoker) {
     if (!pluginAccepts(connection)) {
         return;
     }
-    ClientId sender = 0;
-    QString payload;
-    if (!messages::splitCommand(QString::fromUtf8(command), &sender, &payload) || sender != invoker) {
+    // The text is UTF-8.
+    const std::optional<readers::Command> split = readers::splitCommand(command);
+    if (!split || split->sender != invoker) {
         return;
     }
-    if (sender == ownClientId(kSource)) {
+    if (split->sender == ownClientId(kSource)) {
         return;  // our own broadcast, back from the server
     }
-    activePlugin()->onPeerCommand(sender, payload);
+    activePlugin()->onPeerCommand(split->sender, split->payload);
 }
 
 }  // namespace
@@ -81,9 +81,10 @@ void ts3plugin_setFunctionPointers(const api26::HostTable functions) {
 }
 
 int ts3plugin_init() {
+    guarded(platform::startServices);
     runOnMainThread(
         [] {
-            const QString folder = configFolder();
+            const std::string folder = configFolder();
             loadChannelSettings(folder);
             installBeepFiles(folder);
             useConnection(hostTable26.getCurrentServerConnectionHandlerID
@@ -104,6 +105,7 @@ void ts3plugin_shutdown() {
             forgetBeepFiles();
         },
         true);
+    guarded(platform::stopServices);
 }
 
 void ts3plugin_registerPluginID(const char* id) {
@@ -127,7 +129,7 @@ void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginNam
                                     const char* /*invokerUniqueIdentity*/) {
     guarded([=] {
         if (command != nullptr) {
-            const QByteArray copy(command);
+            const std::string copy(command);
             runOnMainThread([connection, copy, invoker] { onPeerCommandText(connection, copy, invoker); });
         }
     });

@@ -8,11 +8,11 @@
 #include "host/plugin_info.h"
 #include "host/plugin_instance.h"
 #include "listener/channel_settings.h"
-#include "messaging/peer_messages.h"
+#include "messaging/command_reader.h"
+#include "messaging/text_encoding.h"
+#include "services/platform_services.h"
 
-#include <QByteArray>
-#include <QStandardPaths>
-#include <QString>
+#include <string>
 
 namespace {
 
@@ -28,20 +28,21 @@ bool sitsWithUs(ClientId sender, ClientId own) {
            senderChannel == ownChannel;
 }
 
-void onPeerCommandText(uint64_t connection, const QByteArray& command) {
+void onPeerCommandText(uint64_t connection, const std::string& command) {
     if (!pluginAccepts(connection)) {
         return;
     }
-    ClientId sender = 0;
-    QString payload;
-    if (!messages::splitCommand(QString::fromLatin1(command), &sender, &payload)) {
+    // This client's commands are Latin-1.
+    const std::string text = latin1ToUtf8(command);
+    const std::optional<readers::Command> split = readers::splitCommand(text);
+    if (!split) {
         return;
     }
     const ClientId own = ownClientId(kSource);
-    if (sender == own || !sitsWithUs(sender, own)) {
+    if (split->sender == own || !sitsWithUs(split->sender, own)) {
         return;
     }
-    activePlugin()->onPeerCommand(sender, payload);
+    activePlugin()->onPeerCommand(split->sender, split->payload);
 }
 
 }  // namespace
@@ -73,9 +74,10 @@ void ts3plugin_setFunctionPointers(const HostFunctions functions) {
 }
 
 int ts3plugin_init() {
+    guarded(platform::startServices);
     runOnMainThread(
         [] {
-            loadChannelSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+            loadChannelSettings(platform::userConfigFolder());
             currentConnection = hostFunctions.hostCurrentConnection ? hostFunctions.hostCurrentConnection() : 0;
             restartPlugin();
         },
@@ -90,6 +92,7 @@ void ts3plugin_shutdown() {
             releasePluginCommandId();
         },
         true);
+    guarded(platform::stopServices);
 }
 
 void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
@@ -119,7 +122,7 @@ void ts3plugin_onFMODChannelCreatedEvent(uint64_t connection, uint16_t client, F
 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command) {
     guarded([connection, command] {
         if (command != nullptr) {
-            const QByteArray copy(command);
+            const std::string copy(command);
             runOnMainThread([connection, copy] { onPeerCommandText(connection, copy); });
         }
     });

@@ -2,9 +2,7 @@
 
 #include "host/api8/api8_host.h"
 #include "host/host.h"
-
-#include <QLocale>
-#include <QResource>
+#include "radio/sound_files.h"
 
 #include <cstring>
 
@@ -12,9 +10,9 @@ namespace {
 
 const char kSource[] = "radio";  // log lines name the radio that asked
 
-const char kShortEndBeep[] = ":/sound/rbt_short.wav";
-const char kLongEndBeep[] = ":/sound/rbt_long.wav";
-const char kLongStartBeep[] = ":/sound/beep_in_long.wav";
+const char kShortEndBeep[] = "rbt_short.wav";
+const char kLongEndBeep[] = "rbt_long.wav";
+const char kLongStartBeep[] = "beep_in_long.wav";
 
 const float kBeepVolume = 0.7f;
 const float kNoiseWaveform = 5.0f;  // the oscillator's noise waveform
@@ -62,17 +60,17 @@ void FmodRadioAudio::release() {
     }
 }
 
-FMOD::Sound* FmodRadioAudio::loadSound(const QString& path) {
-    const QResource resource(path, QLocale());
-    if (fmodSystem == nullptr || !resource.isValid() || resource.data() == nullptr || resource.size() <= 0) {
+FMOD::Sound* FmodRadioAudio::loadSound(const char* name) {
+    const SoundFile* file = findSoundFile(name);
+    if (fmodSystem == nullptr || file == nullptr) {
         return nullptr;
     }
     FMOD_CREATESOUNDEXINFO info;
     std::memset(&info, 0, sizeof info);
     info.cbsize = sizeof info;
-    info.length = static_cast<unsigned int>(resource.size());
+    info.length = static_cast<unsigned int>(file->size);
     FMOD::Sound* sound = nullptr;
-    fmodSystem->createSound(reinterpret_cast<const char*>(resource.data()), kSampleFromMemory, &info, &sound);
+    fmodSystem->createSound(reinterpret_cast<const char*>(file->bytes), kSampleFromMemory, &info, &sound);
     return sound;
 }
 

@@ -5,8 +5,6 @@
 #include "api8/fmod_audio.h"
 #include "radio/radio_audio.h"
 
-#include <QString>
-
 class FmodRadioAudio : public RadioAudio {
 public:
     explicit FmodRadioAudio(bool longRange);  // asks the client for its playback system
@@ -25,7 +23,7 @@ public:
     FMOD::Channel* noise() const { return noiseChannel; }
 
 private:
-    FMOD::Sound* loadSound(const QString& path);
+    FMOD::Sound* loadSound(const char* name);  // one of the module's sound files
 
     FMOD::System* fmodSystem = nullptr;
     FMOD::Sound* endBeep = nullptr;

@@ -1,0 +1,25 @@
+// The main thread is the application object's, where the clipboard and the timers work.
+
+#include "services/platform_services.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+namespace platform {
+
+// The client's application object is all the Qt services need.
+void startServices() {}
+void stopServices() {}
+
+void dispatchToMainThread(std::function<void()> work, bool wait) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() == application->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(application, std::move(work),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+}  // namespace platform
