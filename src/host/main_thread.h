@@ -6,6 +6,8 @@
 #include "services/platform_services.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // Runs the work on the main thread: at once when called there, otherwise queued; with wait,
@@ -15,7 +17,27 @@
 template <typename Work>
 void runOnMainThread(Work&& work, bool wait = false) noexcept {
     guarded([&] {
+        if (platform::onMainThread()) {
+            work();
+            return;
+        }
         std::function<void()> guardedWork = [w = std::forward<Work>(work)] { guarded(w); };
         platform::dispatchToMainThread(std::move(guardedWork), wait);
+    });
+}
+
+// Runs work(text) on the main thread: there with the caller's text, which lives through the
+// call, elsewhere with a copy of it. A null text is no text: nothing runs.
+template <typename Work>
+void runOnMainThreadWithText(const char* text, Work&& work) noexcept {
+    guarded([&] {
+        if (text == nullptr) {
+            return;
+        }
+        if (platform::onMainThread()) {
+            work(std::string_view(text));
+            return;
+        }
+        runOnMainThread([work, copy = std::string(text)] { work(std::string_view(copy)); });
     });
 }

@@ -5,6 +5,7 @@
 #include "messaging/peer_messages.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,9 +189,9 @@ void Self::broadcastState() {
     } else {
         messagePart = messages::stopTalkMessage();
     }
-    const std::string command = messages::command(ownClientId(kSource), messagePart);
+    std::string command = messages::command(ownClientId(kSource), messagePart);
     if (command != lastBroadcast) {
         sendCommand(command);
-        lastBroadcast = command;
+        lastBroadcast = std::move(command);
     }
 }

@@ -47,6 +47,29 @@ bool toPlainCharacters(std::string_view text, std::string* plain) {
     return true;
 }
 
+// The form the grammar captures, in ASCII: what toPlainCharacters would copy unchanged.
+bool isPlainAlready(std::string_view text) {
+    for (const char c : text) {
+        if (!isAsciiDigit(c) && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The characters from_chars reads, in plain or in the storage.
+bool plainNumber(std::string_view text, std::string* storage, std::string_view* plain) {
+    if (isPlainAlready(text)) {
+        *plain = text;  // nearly every number: read where it stands
+        return true;
+    }
+    if (!toPlainCharacters(text, storage)) {
+        return false;
+    }
+    *plain = *storage;
+    return true;
+}
+
 // from_chars takes no "+": drop one that stands before an unsigned number.
 bool dropPlusSign(std::string_view* number) {
     if (number->empty() || number->front() != '+') {
@@ -58,11 +81,11 @@ bool dropPlusSign(std::string_view* number) {
 
 template <typename Integer>
 Integer readWholeInteger(std::string_view text) {
-    std::string plain;
-    if (!toPlainCharacters(text, &plain) || plain.find_first_of(".e") != std::string::npos) {
+    std::string storage;
+    std::string_view number;
+    if (!plainNumber(text, &storage, &number) || number.find_first_of(".e") != std::string_view::npos) {
         return 0;
     }
-    std::string_view number = plain;
     Integer value = 0;
     if (!dropPlusSign(&number)) {
         return 0;
@@ -75,12 +98,9 @@ Integer readWholeInteger(std::string_view text) {
 }  // namespace
 
 float readCoordinate(std::string_view text) {
-    std::string plain;
-    if (!toPlainCharacters(text, &plain)) {
-        return 0.0f;
-    }
-    std::string_view number = plain;
-    if (!dropPlusSign(&number)) {
+    std::string storage;
+    std::string_view number;
+    if (!plainNumber(text, &storage, &number) || !dropPlusSign(&number)) {
         return 0.0f;
     }
     // Beyond the double range, and below its smallest step, from_chars reports the range:

@@ -1,8 +1,8 @@
 #include "messaging/peer_messages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 
 namespace messages {
 
@@ -18,12 +18,25 @@ std::string announcement(const char* opening, int frequency, int range) {
 }  // namespace
 
 std::string command(ClientId sender, const std::string& messagePart) {
-    return std::to_string(sender) + ":" + messagePart;
+    std::string text = std::to_string(sender);
+    text.reserve(text.size() + 1 + messagePart.size());
+    text += ':';
+    text += messagePart;
+    return text;
 }
 
 std::string positionMessage(const Vector3& position, int voiceLevel) {
-    return "KX::position{" + formatCoordinate(position.x) + ";" + formatCoordinate(position.y) + ";" +
-           formatCoordinate(position.z) + ";" + std::to_string(sendableVoiceLevel(voiceLevel)) + "}";
+    std::string text = "KX::position{";
+    text.reserve(64);
+    appendCoordinate(&text, position.x);
+    text += ';';
+    appendCoordinate(&text, position.y);
+    text += ';';
+    appendCoordinate(&text, position.z);
+    text += ';';
+    text += std::to_string(sendableVoiceLevel(voiceLevel));
+    text += '}';
+    return text;
 }
 
 std::string startTransmitMessage(int frequency, int range) {
@@ -43,28 +56,43 @@ std::string stopTalkMessage() {
 }
 
 std::string formatCoordinate(float value) {
+    std::string text;
+    appendCoordinate(&text, value);
+    return text;
+}
+
+void appendCoordinate(std::string* text, float value) {
     // to_chars writes exactly what "%g" writes in the C locale, whatever the process's locale.
     char general[64];
-    const std::to_chars_result written =
-        std::to_chars(general, general + sizeof general, static_cast<double>(value), std::chars_format::general, 6);
-    const std::string text(general, written.ptr);
-    const size_t e = text.find('e');
-    if (e == std::string::npos) {
-        return text;
+    const char* const begin = general;
+    const char* const end =
+        std::to_chars(general, general + sizeof general, static_cast<double>(value), std::chars_format::general, 6)
+            .ptr;
+    const char* const e = std::find(begin, end, 'e');
+    if (e == end) {
+        text->append(begin, end);
+        return;
     }
-    const int exponent = std::atoi(text.c_str() + e + 1);
+    // The exponent's sign and digits end the text ("e+06"); from_chars takes no "+".
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
     if (exponent < 0) {
-        return "0";
+        *text += '0';
+        return;
     }
     // The six significant digits "%g" kept, written out in full with zeros after them.
-    std::string digits;
-    for (size_t i = 0; i < e; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
-            digits += text[i];
+    if (general[0] == '-') {
+        *text += '-';
+    }
+    size_t written = 0;
+    for (const char* c = begin; c != e; ++c) {
+        if (std::isdigit(static_cast<unsigned char>(*c))) {
+            *text += *c;
+            ++written;
         }
     }
-    digits.resize(static_cast<size_t>(exponent) + 1, '0');
-    return (text[0] == '-' ? "-" : "") + digits;
+    const size_t digits = static_cast<size_t>(exponent) + 1;  // at least 7: "%g" writes fewer in full
+    text->append(digits > written ? digits - written : 0, '0');
 }
 
 int sendableVoiceLevel(int level) {

@@ -18,6 +18,7 @@ std::string stopTalkMessage();                                         // KX::st
 // A coordinate as printf's "%g" writes it in the C locale, but never in exponent form, so
 // that receivers read it: plain digits from one million on, 0 below 0.0001.
 std::string formatCoordinate(float value);
+void appendCoordinate(std::string* text, float value);
 
 // The level receivers accept is one digit.
 int sendableVoiceLevel(int level);

@@ -4,5 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Every byte is the character of that number.
-std::string latin1ToUtf8(std::string_view latin1);
+// Latin-1 as UTF-8: every byte is the character of that number. ASCII text, nearly every
+// command, is its own UTF-8 and is handed back as it is; other text is converted into the
+// storage, which the result then views.
+std::string_view latin1AsUtf8(std::string_view latin1, std::string* storage);

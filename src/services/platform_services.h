@@ -43,6 +43,8 @@ public:
 };
 std::unique_ptr<Timer> makeSingleShotTimer(std::function<void()> fired);
 
+// Whether the caller runs on the main thread (or there is no main thread to hand work to).
+bool onMainThread();
 // Runs the work on the main thread: at once when called there, otherwise queued; with wait,
 // the caller blocks until it has run. The work must own copies of what it reads.
 void dispatchToMainThread(std::function<void()> work, bool wait);

@@ -196,7 +196,8 @@ std::vector<std::string> compareOnUtf8(std::string_view bytes) {
 
 std::vector<std::string> compareOnLatin1(std::string_view bytes) {
     const QString text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-    return compareReadings(text, text, latin1ToUtf8(bytes), true);
+    std::string storage;
+    return compareReadings(text, text, latin1AsUtf8(bytes, &storage), true);
 }
 
 std::string escaped(std::string_view bytes) {

@@ -433,16 +433,21 @@ TEST(ReadersChosenOverQt, AByteOrderMarkOpeningANumberIsReadAsACharacterNotDropp
 // Interface 8's commands are Latin-1: the module turns them into UTF-8 before reading, as
 // QString::fromLatin1 turned them into characters.
 TEST(ReadersLatin1Commands, EveryByteBecomesTheCharacterOfItsNumber) {
+    const auto converted = [](const std::string& latin1) {
+        std::string storage = "left over";
+        return std::string(latin1AsUtf8(latin1, &storage));
+    };
     std::string everyByte;
     for (int byte = 0; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));
         const QByteArray expected = QString::fromLatin1(one.data(), 1).toUtf8();
-        EXPECT_EQ(latin1ToUtf8(one), expected.toStdString()) << "byte " << byte;
+        EXPECT_EQ(converted(one), expected.toStdString()) << "byte " << byte;
         everyByte += one;
     }
     const QByteArray expected = QString::fromLatin1(everyByte.data(), static_cast<int>(everyByte.size())).toUtf8();
-    EXPECT_EQ(latin1ToUtf8(everyByte), expected.toStdString());
-    EXPECT_EQ(latin1ToUtf8(""), "");
+    EXPECT_EQ(converted(everyByte), expected.toStdString());
+    EXPECT_EQ(converted(""), "");
+    EXPECT_EQ(converted("12:KX::stopTalk{}"), "12:KX::stopTalk{}");
 }
 
 TEST(ReadersUnicodeClasses, DecimalDigitsAndSpacesAreThoseOfQtInTheBasicPlane) {

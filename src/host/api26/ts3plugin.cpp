@@ -37,7 +37,7 @@ void useConnection(ConnectionId connection) {
 }
 
 // The client names the command's real sender: a command may speak only for its own sender.
-void onPeerCommandText(uint64_t connection, const std::string& command, ClientId invoker) {
+void onPeerCommandText(uint64_t connection, std::string_view command, ClientId invoker) {
     if (!pluginAccepts(connection)) {
         return;
     }
@@ -127,11 +127,8 @@ void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int /*wh
 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command,
                                     uint16_t invoker, const char* /*invokerName*/,
                                     const char* /*invokerUniqueIdentity*/) {
-    guarded([=] {
-        if (command != nullptr) {
-            const std::string copy(command);
-            runOnMainThread([connection, copy, invoker] { onPeerCommandText(connection, copy, invoker); });
-        }
+    runOnMainThreadWithText(command, [connection, invoker](std::string_view text) {
+        onPeerCommandText(connection, text, invoker);
     });
 }
 

@@ -28,13 +28,13 @@ bool sitsWithUs(ClientId sender, ClientId own) {
            senderChannel == ownChannel;
 }
 
-void onPeerCommandText(uint64_t connection, const std::string& command) {
+void onPeerCommandText(uint64_t connection, std::string_view command) {
     if (!pluginAccepts(connection)) {
         return;
     }
     // This client's commands are Latin-1.
-    const std::string text = latin1ToUtf8(command);
-    const std::optional<readers::Command> split = readers::splitCommand(text);
+    std::string converted;
+    const std::optional<readers::Command> split = readers::splitCommand(latin1AsUtf8(command, &converted));
     if (!split) {
         return;
     }
@@ -120,12 +120,7 @@ void ts3plugin_onFMODChannelCreatedEvent(uint64_t connection, uint16_t client, F
 }
 
 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command) {
-    guarded([connection, command] {
-        if (command != nullptr) {
-            const std::string copy(command);
-            runOnMainThread([connection, copy] { onPeerCommandText(connection, copy); });
-        }
-    });
+    runOnMainThreadWithText(command, [connection](std::string_view text) { onPeerCommandText(connection, text); });
 }
 
 }  // extern "C"

@@ -12,13 +12,17 @@ namespace platform {
 void startServices() {}
 void stopServices() {}
 
+bool onMainThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
+
 void dispatchToMainThread(std::function<void()> work, bool wait) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() == application->thread()) {
+    if (onMainThread()) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(application, std::move(work),
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
                               wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
