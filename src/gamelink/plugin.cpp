@@ -142,24 +142,24 @@ void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
         return;
     }
     player->noteSender(sender);
-    const std::optional<readers::PositionMessage> position = readers::findPosition(payload);
-    if (!position) {
+    const readers::Messages messages = readers::readMessages(payload);
+    if (!messages.position) {
         endReception(sender);
         player->dropPeer(sender);
         return;
     }
-    player->updatePeer(sender, position->position, position->voiceLevel);
-    if (readers::hasStopTransmit(payload)) {
+    player->updatePeer(sender, messages.position->position, messages.position->voiceLevel);
+    if (messages.stopTransmit) {
         endReception(sender);
     }
-    if (const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(payload)) {
-        if (Radio* radio = radioTunedTo(start->frequency)) {
-            radio->peerStartTransmit(sender, start->range);
+    if (messages.startTransmit) {
+        if (Radio* radio = radioTunedTo(messages.startTransmit->frequency)) {
+            radio->peerStartTransmit(sender, messages.startTransmit->range);
         }
     }
-    if (const std::optional<readers::RadioAnnouncement> tuned = readers::findFrequency(payload)) {
-        if (Radio* radio = radioTunedTo(tuned->frequency)) {
-            radio->peerFrequency(sender, tuned->range);
+    if (messages.frequency) {
+        if (Radio* radio = radioTunedTo(messages.frequency->frequency)) {
+            radio->peerFrequency(sender, messages.frequency->range);
         }
     }
 }

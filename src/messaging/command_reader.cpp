@@ -8,6 +8,8 @@ namespace readers {
 
 namespace {
 
+// Every message opens with the prefix.
+const std::string_view kMessagePrefix = "KX::";
 const std::string_view kPositionOpening = "KX::position{";
 const std::string_view kStartTransmitOpening = "KX::startTransmit{";
 const std::string_view kFrequencyOpening = "KX::freq{";
@@ -45,6 +47,10 @@ std::optional<RadioAnnouncement> findAnnouncement(std::string_view opening, std:
         messagePart, opening, [&](size_t at) { return readAnnouncementAt(opening, messagePart, at); });
 }
 
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 }  // namespace
 
 std::optional<Command> splitCommand(std::string_view text) {
@@ -62,6 +68,29 @@ std::optional<Command> splitCommand(std::string_view text) {
         }
     }
     return std::nullopt;
+}
+
+Messages readMessages(std::string_view messagePart) {
+    // Each kind's openings are among the prefix's occurrences, in the same order: the first
+    // one that reads is the one its finder finds.
+    Messages found;
+    for (size_t at = findLiteral(messagePart, kMessagePrefix, 0); at != std::string_view::npos;
+         at = findLiteral(messagePart, kMessagePrefix, at + 1)) {
+        const std::string_view here = messagePart.substr(at);
+        if (!found.position && startsWith(here, kPositionOpening)) {
+            found.position = readPositionAt(messagePart, at);
+        } else if (!found.startTransmit && startsWith(here, kStartTransmitOpening)) {
+            found.startTransmit = readAnnouncementAt(kStartTransmitOpening, messagePart, at);
+        } else if (!found.frequency && startsWith(here, kFrequencyOpening)) {
+            found.frequency = readAnnouncementAt(kFrequencyOpening, messagePart, at);
+        } else if (!found.stopTransmit && startsWith(here, kStopTransmitText)) {
+            found.stopTransmit = true;
+        }
+        if (found.position && found.startTransmit && found.frequency && found.stopTransmit) {
+            break;
+        }
+    }
+    return found;
 }
 
 std::optional<PositionMessage> findPosition(std::string_view messagePart) {

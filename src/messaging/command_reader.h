@@ -29,6 +29,16 @@ struct RadioAnnouncement {
 // the payload is all that follows that colon, line breaks included.
 std::optional<Command> splitCommand(std::string_view text);
 
+// What a message part says: the first message of each kind, as the finders below find them,
+// read in one pass.
+struct Messages {
+    std::optional<PositionMessage> position;
+    std::optional<RadioAnnouncement> startTransmit;
+    std::optional<RadioAnnouncement> frequency;
+    bool stopTransmit = false;
+};
+Messages readMessages(std::string_view messagePart);
+
 std::optional<PositionMessage> findPosition(std::string_view messagePart);         // KX::position{x;y;z;level}
 std::optional<RadioAnnouncement> findStartTransmit(std::string_view messagePart);  // KX::startTransmit{f,range}
 std::optional<RadioAnnouncement> findFrequency(std::string_view messagePart);      // KX::freq{f,range}

@@ -64,19 +64,29 @@ std::string qtMessages(const QString& part) {
     return read;
 }
 
-std::string plainMessages(std::string_view part) {
+std::string messagesText(const readers::Messages& m) {
     std::string read;
-    const std::optional<readers::PositionMessage> p = readers::findPosition(part);
-    read += p ? "position " + position(p->position.x, p->position.y, p->position.z) + " level " +
-                    std::to_string(p->voiceLevel)
-              : "no position";
-    const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(part);
-    read += start ? "; start " + std::to_string(start->frequency) + "," + std::to_string(start->range) : "; no start";
-    const std::optional<readers::RadioAnnouncement> frequency = readers::findFrequency(part);
-    read += frequency ? "; freq " + std::to_string(frequency->frequency) + "," + std::to_string(frequency->range)
-                      : "; no freq";
-    read += readers::hasStopTransmit(part) ? "; stop" : "; no stop";
+    read += m.position ? "position " + position(m.position->position.x, m.position->position.y,
+                                                m.position->position.z) +
+                             " level " + std::to_string(m.position->voiceLevel)
+                       : "no position";
+    read += m.startTransmit
+                ? "; start " + std::to_string(m.startTransmit->frequency) + "," + std::to_string(m.startTransmit->range)
+                : "; no start";
+    read += m.frequency ? "; freq " + std::to_string(m.frequency->frequency) + "," + std::to_string(m.frequency->range)
+                        : "; no freq";
+    read += m.stopTransmit ? "; stop" : "; no stop";
     return read;
+}
+
+// The messages as the plugin reads them, in one pass; where a finder of one kind finds
+// otherwise, both readings.
+std::string plainMessages(std::string_view part) {
+    const std::string onePass = messagesText(readers::readMessages(part));
+    const std::string finders =
+        messagesText(readers::Messages{readers::findPosition(part), readers::findStartTransmit(part),
+                                       readers::findFrequency(part), readers::hasStopTransmit(part)});
+    return onePass == finders ? onePass : "in one pass " + onePass + ", by the finders " + finders;
 }
 
 std::string qtRecord(const QString& text) {
