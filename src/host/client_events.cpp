@@ -8,11 +8,11 @@
 #include <string>
 
 void deliverCommandId(const char* id) {
-    guarded([id] {
-        const bool given = id != nullptr;
-        const std::string copy = given ? id : "";
-        runOnMainThread([copy, given] { setPluginCommandId(given ? copy.c_str() : nullptr); });
-    });
+    if (id == nullptr) {
+        runOnMainThread([] { setPluginCommandId(nullptr); });
+        return;
+    }
+    runOnMainThreadWithText(id, [](std::string_view text) { setPluginCommandId(std::string(text).c_str()); });
 }
 
 void deliverConnectStatus(int status) {
