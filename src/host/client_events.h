@@ -1,5 +1,5 @@
 #pragma once
-// The client's events alike in every interface, each handed to the application's thread and
+// The client's events alike in every interface, each handed to the main thread and
 // routed to the controller there. An interface's entry point passes them on as they came.
 
 #include "voice_types.h"

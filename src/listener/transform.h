@@ -1,6 +1,6 @@
 #pragma once
-// A 4x4 affine transform in double precision (Qt's QMatrix4x4 is single precision, which
-// would move voices by whole units far from the world's origin).
+// A 4x4 affine transform in double precision (a single-precision matrix would move voices by
+// whole units far from the world's origin).
 
 #include <array>
 #include <cfloat>

@@ -474,7 +474,7 @@ TEST_F(EntryPoints, OwnClientTalkingAtTheStartIsTakenAsTalking) {
     }
 }
 
-// Entry points called on another thread hand their work to the application's thread, where
+// Entry points called on another thread hand their work to the main thread, where
 // the controller and its timer live; init and shutdown wait for it.
 TEST_F(EntryPoints, EventsFromAnotherThreadRunOnTheApplicationThread) {
     world.addPeer(5);
