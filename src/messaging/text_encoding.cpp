@@ -1,10 +1,33 @@
 #include "messaging/text_encoding.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Eight bytes at a time: a command may be a MiB long.
+bool isAscii(std::string_view text) {
+    const uint64_t highBits = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & highBits) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string_view latin1AsUtf8(std::string_view latin1, std::string* storage) {
-    const auto beyondAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    if (std::none_of(latin1.begin(), latin1.end(), beyondAscii)) {
+    if (isAscii(latin1)) {
         return latin1;
     }
     storage->clear();
