@@ -42,11 +42,6 @@ std::optional<RadioAnnouncement> readAnnouncementAt(std::string_view opening, st
     return RadioAnnouncement{readInt(frequency), readInt(range)};
 }
 
-std::optional<RadioAnnouncement> findAnnouncement(std::string_view opening, std::string_view messagePart) {
-    return findLeftmost<std::optional<RadioAnnouncement>>(
-        messagePart, opening, [&](size_t at) { return readAnnouncementAt(opening, messagePart, at); });
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -71,8 +66,8 @@ std::optional<Command> splitCommand(std::string_view text) {
 }
 
 Messages readMessages(std::string_view messagePart) {
-    // Each kind's openings are among the prefix's occurrences, in the same order: the first
-    // one that reads is the one its finder finds.
+    // Each kind's openings are among the prefix's occurrences, in order: the first of a kind
+    // that reads is the leftmost match of that kind's pattern.
     Messages found;
     for (size_t at = findLiteral(messagePart, kMessagePrefix, 0); at != std::string_view::npos;
          at = findLiteral(messagePart, kMessagePrefix, at + 1)) {
@@ -91,23 +86,6 @@ Messages readMessages(std::string_view messagePart) {
         }
     }
     return found;
-}
-
-std::optional<PositionMessage> findPosition(std::string_view messagePart) {
-    return findLeftmost<std::optional<PositionMessage>>(messagePart, kPositionOpening,
-                                                        [&](size_t at) { return readPositionAt(messagePart, at); });
-}
-
-std::optional<RadioAnnouncement> findStartTransmit(std::string_view messagePart) {
-    return findAnnouncement(kStartTransmitOpening, messagePart);
-}
-
-std::optional<RadioAnnouncement> findFrequency(std::string_view messagePart) {
-    return findAnnouncement(kFrequencyOpening, messagePart);
-}
-
-bool hasStopTransmit(std::string_view messagePart) {
-    return findLiteral(messagePart, kStopTransmitText, 0) != std::string_view::npos;
 }
 
 }  // namespace readers

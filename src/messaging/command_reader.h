@@ -1,7 +1,7 @@
 #pragma once
 // The receiving side of the peer command wire format on UTF-8 text: the sender's id and the
-// messages a command carries. Each finder looks for the first message of its kind anywhere in
-// the message part; numbers follow number_reader.h.
+// messages a command carries, the first of each kind anywhere in the message part; numbers
+// follow number_reader.h.
 
 #include "voice_types.h"
 
@@ -29,19 +29,14 @@ struct RadioAnnouncement {
 // the payload is all that follows that colon, line breaks included.
 std::optional<Command> splitCommand(std::string_view text);
 
-// What a message part says: the first message of each kind, as the finders below find them,
-// read in one pass.
+// What a message part says: the first message of each kind that reads, wherever it stands,
+// all found in one pass.
 struct Messages {
-    std::optional<PositionMessage> position;
-    std::optional<RadioAnnouncement> startTransmit;
-    std::optional<RadioAnnouncement> frequency;
-    bool stopTransmit = false;
+    std::optional<PositionMessage> position;         // KX::position{x;y;z;level}
+    std::optional<RadioAnnouncement> startTransmit;  // KX::startTransmit{f,range}
+    std::optional<RadioAnnouncement> frequency;      // KX::freq{f,range}
+    bool stopTransmit = false;                       // KX::stopTransmit{}
 };
 Messages readMessages(std::string_view messagePart);
-
-std::optional<PositionMessage> findPosition(std::string_view messagePart);         // KX::position{x;y;z;level}
-std::optional<RadioAnnouncement> findStartTransmit(std::string_view messagePart);  // KX::startTransmit{f,range}
-std::optional<RadioAnnouncement> findFrequency(std::string_view messagePart);      // KX::freq{f,range}
-bool hasStopTransmit(std::string_view messagePart);                                // KX::stopTransmit{}
 
 }  // namespace readers

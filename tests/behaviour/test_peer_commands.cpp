@@ -132,13 +132,14 @@ TEST(Broadcast, WhatIsSentIsReadByTheReceiversPatterns) {
     const std::optional<readers::Command> command = readers::splitCommand(sent[0]);
     ASSERT_TRUE(command.has_value());
     EXPECT_EQ(command->sender, 1);
-    const std::optional<readers::PositionMessage> position = readers::findPosition(command->payload);
+    const readers::Messages messages = readers::readMessages(command->payload);
+    const std::optional<readers::PositionMessage>& position = messages.position;
     ASSERT_TRUE(position.has_value()) << sent[0];
     EXPECT_EQ(position->position.x, 1234570.0f);
     EXPECT_EQ(position->position.y, 0.0f);
     EXPECT_EQ(position->position.z, -2500000.0f);
     EXPECT_EQ(position->voiceLevel, 9);
-    const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(command->payload);
+    const std::optional<readers::RadioAnnouncement>& start = messages.startTransmit;
     ASSERT_TRUE(start.has_value());
     EXPECT_EQ(start->frequency, 45);
     EXPECT_EQ(start->range, 2000);

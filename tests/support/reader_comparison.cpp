@@ -48,22 +48,8 @@ QString decodedUtf8(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-std::string qtMessages(const QString& part) {
-    std::string read;
-    qt_readers::Position p;
-    read += qt_readers::findPosition(part, &p) ? "position " + position(p.position.x(), p.position.y(), p.position.z()) +
-                                                   " level " + std::to_string(p.voiceLevel)
-                                             : "no position";
-    qt_readers::RadioAnnouncement a;
-    read += qt_readers::findStartTransmit(part, &a)
-                ? "; start " + std::to_string(a.frequency) + "," + std::to_string(a.range)
-                : "; no start";
-    read += qt_readers::findFrequency(part, &a) ? "; freq " + std::to_string(a.frequency) + "," + std::to_string(a.range)
-                                              : "; no freq";
-    read += qt_readers::hasStopTransmit(part) ? "; stop" : "; no stop";
-    return read;
-}
-
+// Both readers' findings are written out alike, the Qt readers' taken into the plain types
+// first (floats as they are).
 std::string messagesText(const readers::Messages& m) {
     std::string read;
     read += m.position ? "position " + position(m.position->position.x, m.position->position.y,
@@ -79,34 +65,52 @@ std::string messagesText(const readers::Messages& m) {
     return read;
 }
 
-// The messages as the plugin reads them, in one pass; where a finder of one kind finds
-// otherwise, both readings.
-std::string plainMessages(std::string_view part) {
-    const std::string onePass = messagesText(readers::readMessages(part));
-    const std::string finders =
-        messagesText(readers::Messages{readers::findPosition(part), readers::findStartTransmit(part),
-                                       readers::findFrequency(part), readers::hasStopTransmit(part)});
-    return onePass == finders ? onePass : "in one pass " + onePass + ", by the finders " + finders;
+Vector3 plainVector(const QVector3D& v) {
+    return Vector3{v.x(), v.y(), v.z()};
 }
 
-std::string qtRecord(const QString& text) {
-    qt_readers::GameRecord r;
-    if (!qt_readers::findGameRecord(text, &r)) {
-        return "none";
+std::optional<readers::RadioAnnouncement> qtAnnouncement(bool found, const qt_readers::RadioAnnouncement& a) {
+    return found ? std::optional<readers::RadioAnnouncement>(readers::RadioAnnouncement{a.frequency, a.range})
+                 : std::nullopt;
+}
+
+std::string qtMessages(const QString& part) {
+    readers::Messages m;
+    qt_readers::Position p;
+    if (qt_readers::findPosition(part, &p)) {
+        m.position = readers::PositionMessage{plainVector(p.position), p.voiceLevel};
     }
-    return position(r.position.x(), r.position.y(), r.position.z()) + " heading " + std::to_string(r.heading) +
-           " radios " + std::to_string(r.shortFrequency) + "," + std::to_string(r.longFrequency) + " level " +
-           std::to_string(r.voiceLevel) + " key " + std::to_string(r.transmitState);
+    qt_readers::RadioAnnouncement a;
+    m.startTransmit = qtAnnouncement(qt_readers::findStartTransmit(part, &a), a);
+    m.frequency = qtAnnouncement(qt_readers::findFrequency(part, &a), a);
+    m.stopTransmit = qt_readers::hasStopTransmit(part);
+    return messagesText(m);
 }
 
-std::string plainRecord(std::string_view text) {
-    const std::optional<readers::GameRecord> r = readers::findGameRecord(text);
+std::string plainMessages(std::string_view part) {
+    return messagesText(readers::readMessages(part));
+}
+
+std::string recordText(const std::optional<readers::GameRecord>& r) {
     if (!r) {
         return "none";
     }
     return position(r->position.x, r->position.y, r->position.z) + " heading " + std::to_string(r->heading) +
            " radios " + std::to_string(r->shortFrequency) + "," + std::to_string(r->longFrequency) + " level " +
            std::to_string(r->voiceLevel) + " key " + std::to_string(r->transmitState);
+}
+
+std::string qtRecord(const QString& text) {
+    qt_readers::GameRecord q;
+    if (!qt_readers::findGameRecord(text, &q)) {
+        return recordText(std::nullopt);
+    }
+    return recordText(readers::GameRecord{plainVector(q.position), q.heading, q.shortFrequency, q.longFrequency,
+                                          q.voiceLevel, q.transmitState});
+}
+
+std::string plainRecord(std::string_view text) {
+    return recordText(readers::findGameRecord(text));
 }
 
 std::string qtNumbers(const QString& text) {

@@ -166,7 +166,7 @@ TEST(ReceiverReaders, FindThePositionMessage) {
         {"", false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const std::optional<readers::PositionMessage> found = readers::findPosition(c.payload);
+        const std::optional<readers::PositionMessage> found = readers::readMessages(c.payload).position;
         ASSERT_EQ(found.has_value(), c.found) << c.payload;
         if (c.found) {
             EXPECT_TRUE(found->position == (Vector3{c.x, c.y, c.z})) << c.payload;
@@ -179,21 +179,23 @@ TEST(ReceiverReaders, FindTheRadioMessagesFirstOccurrence) {
     const std::string payload =
         "KX::position{1;2;3;4}|KX::startTransmit{45,2000}|KX::startTransmit{32,10000}|"
         "KX::freq{7,10000}|KX::freq{8,2000}";
-    const std::optional<readers::RadioAnnouncement> start = readers::findStartTransmit(payload);
+    const readers::Messages read = readers::readMessages(payload);
+    const std::optional<readers::RadioAnnouncement>& start = read.startTransmit;
     ASSERT_TRUE(start.has_value());
     EXPECT_EQ(start->frequency, 45);
     EXPECT_EQ(start->range, 2000);
-    const std::optional<readers::RadioAnnouncement> frequency = readers::findFrequency(payload);
+    const std::optional<readers::RadioAnnouncement>& frequency = read.frequency;
     ASSERT_TRUE(frequency.has_value());
     EXPECT_EQ(frequency->frequency, 7);
     EXPECT_EQ(frequency->range, 10000);
-    EXPECT_FALSE(readers::hasStopTransmit(payload));
-    EXPECT_TRUE(readers::hasStopTransmit("KX::position{1;2;3;4}|KX::stopTransmit{}"));
-    EXPECT_FALSE(readers::hasStopTransmit("KX::stopTransmit{1}"));
+    EXPECT_FALSE(read.stopTransmit);
+    EXPECT_TRUE(readers::readMessages("KX::position{1;2;3;4}|KX::stopTransmit{}").stopTransmit);
+    EXPECT_FALSE(readers::readMessages("KX::stopTransmit{1}").stopTransmit);
 
-    EXPECT_FALSE(readers::findStartTransmit("KX::startTransmit{-45,2000}").has_value());
-    EXPECT_FALSE(readers::findFrequency("KX::freq{45;2000}").has_value());
-    const std::optional<readers::RadioAnnouncement> huge = readers::findStartTransmit("KX::startTransmit{99999999999,2000}");
+    EXPECT_FALSE(readers::readMessages("KX::startTransmit{-45,2000}").startTransmit.has_value());
+    EXPECT_FALSE(readers::readMessages("KX::freq{45;2000}").frequency.has_value());
+    const std::optional<readers::RadioAnnouncement> huge =
+        readers::readMessages("KX::startTransmit{99999999999,2000}").startTransmit;
     ASSERT_TRUE(huge.has_value());
     EXPECT_EQ(huge->frequency, 0);
     EXPECT_EQ(huge->range, 2000);

@@ -794,8 +794,8 @@ TEST(ReadersTiming, MiBOfNearMissRecordsThenARecordAndAThousandMessages) {
     const double plainDigitsUs = fastestMicroseconds([&] { found = readers::findGameRecord(digits).has_value(); });
     const double plainCommandUs = fastestMicroseconds([&] {
         const std::optional<readers::Command> split = readers::splitCommand(command);
-        found = split && readers::findPosition(split->payload) && !readers::hasStopTransmit(split->payload) &&
-                !readers::findStartTransmit(split->payload) && !readers::findFrequency(split->payload);
+        const readers::Messages messages = split ? readers::readMessages(split->payload) : readers::Messages();
+        found = messages.position && !messages.stopTransmit && !messages.startTransmit && !messages.frequency;
     });
     EXPECT_TRUE(found);
     qt_readers::GameRecord record;
