@@ -12,9 +12,13 @@ packages=(
   espeak-ng                       # the simulated players' real words
   fonts-dejavu-core               # the text on the rendered map and timeline
   chromium                        # opens the rendered report page, headless, in its test
-  zip                             # the plugin package
+  zip unzip                       # the plugin package, and its check
   clang libclang-rt-14-dev        # libFuzzer targets and sanitizer runtimes
   valgrind                        # memcheck run of the simulator
+  g++-mingw-w64-x86-64-posix      # the Windows modules, cross-built (posix threads: std::thread, std::mutex)
+  g++-mingw-w64-i686-posix
+  wine wine64 wine32:i386         # runs the Windows modules, their tests and Windows players here
+  dpkg-dev                        # dpkg-source: unpacks Google Benchmark's Debian source for the Windows builds
 )
 
 missing=()
@@ -28,6 +32,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  # 32-bit Windows programs need Wine's i386 half.
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,24 +1,37 @@
 # The voice client's installer format: a zip with package.ini at its root and the module
 # under plugins/. `cmake --build build --target package` makes both packages:
-# build/valdra_radio.ts3_plugin with the interface-26 module (every current client) and
-# build/valdra_radio_api8.ts3_plugin with the interface-8 module (the early 3.0 clients).
-# Only the stripped module goes in; its .debug file stays in the build folder.
+# build/valdra_radio.ts3_plugin with the interface-26 modules (every current client: Linux, and
+# 64- and 32-bit Windows when they are built) and build/valdra_radio_api8.ts3_plugin with the
+# interface-8 module (the early 3.0 clients, Linux). Only the stripped modules go in; their
+# .debug files stay in the build folders. The installer takes deflate and ASCII names only.
 find_program(VALDRA_ZIP zip)
 
-# valdra_package(FILE TARGET API): makes FILE from TARGET's module, package.ini saying API.
+# valdra_package(FILE TARGET API [PLATFORM MODULE DEPENDENCY]...): makes FILE from TARGET's
+# module and those of other platforms, package.ini saying API and the platforms.
 function(valdra_package package target api)
   get_filename_component(stem ${package} NAME_WE)
   set(stage ${CMAKE_BINARY_DIR}/package_stage/${stem})
   set(VALDRA_PACKAGE_API ${api})
+  set(VALDRA_PACKAGE_PLATFORMS linux_amd64)
+  set(copies "")
+  set(depends "")
+  set(others ${ARGN})
+  while(others)
+    list(POP_FRONT others platform module dependency)
+    string(APPEND VALDRA_PACKAGE_PLATFORMS ", ${platform}")
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/plugins/)
+    list(APPEND depends ${dependency})
+  endwhile()
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.ini.in ${stage}/package.ini @ONLY)
   if(VALDRA_ZIP)
     add_custom_command(OUTPUT ${package}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/plugins ${package}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/plugins
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${stage}/plugins/
-      COMMAND ${VALDRA_ZIP} -q -X -r ${package} package.ini plugins
+      ${copies}
+      COMMAND ${VALDRA_ZIP} -q -X -Z deflate -r ${package} package.ini plugins
       WORKING_DIRECTORY ${stage}
-      DEPENDS ${target} $<TARGET_FILE:${target}> ${stage}/package.ini
+      DEPENDS ${target} $<TARGET_FILE:${target}> ${stage}/package.ini ${depends}
       COMMENT "Packing ${package}"
       VERBATIM)
   else()
@@ -29,7 +42,11 @@ function(valdra_package package target api)
   endif()
 endfunction()
 
-valdra_package(${CMAKE_BINARY_DIR}/valdra_radio.ts3_plugin valdra_radio26 26)
+set(VALDRA_WINDOWS_MODULES "")
+if(VALDRA_WINDOWS)
+  set(VALDRA_WINDOWS_MODULES win64 ${VALDRA_DLL_win64} valdra_win64 win32 ${VALDRA_DLL_win32} valdra_win32)
+endif()
+valdra_package(${CMAKE_BINARY_DIR}/valdra_radio.ts3_plugin valdra_radio26 26 ${VALDRA_WINDOWS_MODULES})
 valdra_package(${CMAKE_BINARY_DIR}/valdra_radio_api8.ts3_plugin valdra_radio 8)
 add_custom_target(package DEPENDS ${CMAKE_BINARY_DIR}/valdra_radio.ts3_plugin
                                   ${CMAKE_BINARY_DIR}/valdra_radio_api8.ts3_plugin)

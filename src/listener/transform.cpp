@@ -3,6 +3,12 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+const double kPi = 3.14159265358979323846;  // M_PI, which standard C++ does not promise
+
+}  // namespace
+
 Transform::Transform() {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -37,7 +43,7 @@ Transform Transform::rotationZ(double degrees) {
     } else if (reduced == 270.0) {
         c = 0.0, s = -1.0;
     } else {
-        const double radians = reduced * M_PI / 180.0;
+        const double radians = reduced * kPi / 180.0;
         c = std::cos(radians);
         s = std::sin(radians);
     }

@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// The client calls and is called with the C calling convention, also on 32-bit Windows.
+#if defined(_WIN32)
+#define VALDRA_CDECL __cdecl
+#else
+#define VALDRA_CDECL
+#endif
+
 using ClientId = uint16_t;
 using ConnectionId = uint64_t;
 using ChannelId = uint64_t;

@@ -1,8 +1,10 @@
 # Unpacks a package (build/valdra_radio.ts3_plugin, build/valdra_radio_api8.ts3_plugin) and
 # checks it is what the voice client's installer reads: package.ini at the root with the fields
-# it wants and the module's plugin interface, the module under plugins/, byte for byte the
-# stripped one that was built, and nothing else (no debug file).
-#   cmake -DPACKAGE=... -DMODULE=... -DAPI=... -DVERSION=... -DWORK=... -P check_package.cmake
+# it wants, the modules' plugin interface and their platforms, each module under plugins/,
+# byte for byte the stripped one that was built, in deflate or stored, and nothing else (no
+# debug file).
+#   cmake -DPACKAGE=... -DMODULE=... -DAPI=... -DVERSION=... -DWORK=...
+#         [-DOTHERS=platform|file;...] -P check_package.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${PACKAGE} RESULT_VARIABLE status OUTPUT_VARIABLE listing)
@@ -13,13 +15,37 @@ string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" entries "${listing}")
 list(FILTER entries EXCLUDE REGEX "/$")
 list(SORT entries)
-if(NOT entries STREQUAL "package.ini;plugins/valdra_radio_linux_amd64.so")
-  message(FATAL_ERROR "the package holds '${entries}'")
+set(expected package.ini plugins/valdra_radio_linux_amd64.so)
+set(platforms linux_amd64)
+foreach(other IN LISTS OTHERS)
+  string(REPLACE "|" ";" parts "${other}")
+  list(GET parts 0 platform)
+  list(GET parts 1 file)
+  get_filename_component(name ${file} NAME)
+  list(APPEND expected plugins/${name})
+  string(APPEND platforms ", ${platform}")
+endforeach()
+list(SORT expected)
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the package holds '${entries}', not '${expected}'")
 endif()
+foreach(entry IN LISTS entries)
+  if(NOT entry MATCHES "^[ -~]+$")
+    message(FATAL_ERROR "the installer takes ASCII names only: ${entry}")
+  endif()
+endforeach()
+# The client's installer inflates deflate only (zip -v: the method of each entry).
+execute_process(COMMAND unzip -Z -v ${PACKAGE} OUTPUT_VARIABLE details)
+string(REGEX MATCHALL "compression method:[^\n]*" methods "${details}")
+foreach(method IN LISTS methods)
+  if(NOT method MATCHES "(deflated|none \\(stored\\))")
+    message(FATAL_ERROR "an entry is packed with another method: ${method}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${PACKAGE} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
 file(STRINGS ${WORK}/package.ini lines)
 foreach(wanted "Name = Valdra radio" "Type = Plugin" "Author = The Valdra radio developers" "Version = ${VERSION}"
-               "Platforms = linux_amd64" "Api = ${API}")
+               "Platforms = ${platforms}" "Api = ${API}")
   list(FIND lines "${wanted}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "package.ini lacks the line '${wanted}':\n${lines}")
@@ -34,3 +60,13 @@ file(SHA256 ${MODULE} built)
 if(NOT packed STREQUAL built)
   message(FATAL_ERROR "the packed module differs from ${MODULE}")
 endif()
+foreach(other IN LISTS OTHERS)
+  string(REPLACE "|" ";" parts "${other}")
+  list(GET parts 1 file)
+  get_filename_component(name ${file} NAME)
+  file(SHA256 ${WORK}/plugins/${name} packed)
+  file(SHA256 ${file} built)
+  if(NOT packed STREQUAL built)
+    message(FATAL_ERROR "the packed ${name} differs from ${file}")
+  endif()
+endforeach()

@@ -10,26 +10,26 @@
 namespace api26 {
 
 extern "C" {
-typedef unsigned int (*FreeMemoryFn)(void* memory);
-typedef unsigned int (*LogMessageFn)(const char* message, int severity, const char* channel, uint64_t logId);
-typedef unsigned int (*PlayWaveFileFn)(uint64_t connection, const char* path);
-typedef unsigned int (*GetPreProcessorConfigValueFn)(uint64_t connection, const char* name, char** value);
-typedef unsigned int (*SetPreProcessorConfigValueFn)(uint64_t connection, const char* name, const char* value);
-typedef unsigned int (*ChannelSet3DAttributesFn)(uint64_t connection, uint16_t client, const Vector3* position);
-typedef unsigned int (*RequestClientMoveFn)(uint64_t connection, uint16_t client, uint64_t channel,
+typedef unsigned int (VALDRA_CDECL* FreeMemoryFn)(void* memory);
+typedef unsigned int (VALDRA_CDECL* LogMessageFn)(const char* message, int severity, const char* channel, uint64_t logId);
+typedef unsigned int (VALDRA_CDECL* PlayWaveFileFn)(uint64_t connection, const char* path);
+typedef unsigned int (VALDRA_CDECL* GetPreProcessorConfigValueFn)(uint64_t connection, const char* name, char** value);
+typedef unsigned int (VALDRA_CDECL* SetPreProcessorConfigValueFn)(uint64_t connection, const char* name, const char* value);
+typedef unsigned int (VALDRA_CDECL* ChannelSet3DAttributesFn)(uint64_t connection, uint16_t client, const Vector3* position);
+typedef unsigned int (VALDRA_CDECL* RequestClientMoveFn)(uint64_t connection, uint16_t client, uint64_t channel,
                                             const char* password, const char* returnCode);
-typedef unsigned int (*RequestMuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* returnCode);
-typedef unsigned int (*GetClientIdFn)(uint64_t connection, uint16_t* client);
-typedef unsigned int (*GetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int* value);
-typedef unsigned int (*SetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int value);
-typedef unsigned int (*FlushClientSelfUpdatesFn)(uint64_t connection, const char* returnCode);
-typedef unsigned int (*GetClientListFn)(uint64_t connection, uint16_t** clients);
-typedef unsigned int (*GetChannelOfClientFn)(uint64_t connection, uint16_t client, uint64_t* channel);
-typedef unsigned int (*GetChannelIdFromChannelNamesFn)(uint64_t connection, char** names, uint64_t* channel);
-typedef unsigned int (*GetConnectionStatusFn)(uint64_t connection, int* status);
-typedef void (*GetConfigPathFn)(char* path, size_t size);
-typedef uint64_t (*GetCurrentServerConnectionHandlerIdFn)(void);
-typedef void (*SendPluginCommandFn)(uint64_t connection, const char* pluginId, const char* command, int targetMode,
+typedef unsigned int (VALDRA_CDECL* RequestMuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* returnCode);
+typedef unsigned int (VALDRA_CDECL* GetClientIdFn)(uint64_t connection, uint16_t* client);
+typedef unsigned int (VALDRA_CDECL* GetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int* value);
+typedef unsigned int (VALDRA_CDECL* SetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int value);
+typedef unsigned int (VALDRA_CDECL* FlushClientSelfUpdatesFn)(uint64_t connection, const char* returnCode);
+typedef unsigned int (VALDRA_CDECL* GetClientListFn)(uint64_t connection, uint16_t** clients);
+typedef unsigned int (VALDRA_CDECL* GetChannelOfClientFn)(uint64_t connection, uint16_t client, uint64_t* channel);
+typedef unsigned int (VALDRA_CDECL* GetChannelIdFromChannelNamesFn)(uint64_t connection, char** names, uint64_t* channel);
+typedef unsigned int (VALDRA_CDECL* GetConnectionStatusFn)(uint64_t connection, int* status);
+typedef void (VALDRA_CDECL* GetConfigPathFn)(char* path, size_t size);
+typedef uint64_t (VALDRA_CDECL* GetCurrentServerConnectionHandlerIdFn)(void);
+typedef void (VALDRA_CDECL* SendPluginCommandFn)(uint64_t connection, const char* pluginId, const char* command, int targetMode,
                                     const uint16_t* targets, const char* returnCode);
 }
 
@@ -75,6 +75,7 @@ struct HostTable {
 
 static_assert(sizeof(HostTable) == 230 * sizeof(void*), "the client's table has 230 slots");
 static_assert(sizeof(void*) != 8 || sizeof(HostTable) == 1840, "1840 bytes on 64-bit");
+static_assert(sizeof(void*) != 4 || sizeof(HostTable) == 920, "920 bytes on 32-bit");
 static_assert(offsetof(HostTable, freeMemory) == 5 * sizeof(void*), "slot 5");
 static_assert(offsetof(HostTable, logMessage) == 6 * sizeof(void*), "slot 6");
 static_assert(offsetof(HostTable, playWaveFile) == 28 * sizeof(void*), "slot 28");

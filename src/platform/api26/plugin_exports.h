@@ -3,47 +3,49 @@
 
 #include "api26/host_table.h"
 
-#if defined(VALDRA_BUILDING_PLUGIN)
+#if defined(VALDRA_BUILDING_PLUGIN) && defined(_WIN32)
+#define VALDRA_EXPORT26 __declspec(dllexport)
+#elif defined(VALDRA_BUILDING_PLUGIN)
 #define VALDRA_EXPORT26 __attribute__((visibility("default")))
 #else
 #define VALDRA_EXPORT26
 #endif
 
 extern "C" {
-VALDRA_EXPORT26 const char* ts3plugin_name();
-VALDRA_EXPORT26 const char* ts3plugin_version();
-VALDRA_EXPORT26 int ts3plugin_apiVersion();
-VALDRA_EXPORT26 const char* ts3plugin_author();
-VALDRA_EXPORT26 const char* ts3plugin_description();
-VALDRA_EXPORT26 void ts3plugin_setFunctionPointers(const api26::HostTable functions);
-VALDRA_EXPORT26 int ts3plugin_init();
-VALDRA_EXPORT26 void ts3plugin_shutdown();
-VALDRA_EXPORT26 void ts3plugin_registerPluginID(const char* id);
-VALDRA_EXPORT26 void ts3plugin_currentServerConnectionChanged(uint64_t connection);
-VALDRA_EXPORT26 void ts3plugin_onConnectStatusChangeEvent(uint64_t connection, int status, unsigned int error);
-VALDRA_EXPORT26 void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int whisper, uint16_t client);
-VALDRA_EXPORT26 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* pluginName, const char* command,
+VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_name();
+VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_version();
+VALDRA_EXPORT26 int VALDRA_CDECL ts3plugin_apiVersion();
+VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_author();
+VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_description();
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_setFunctionPointers(const api26::HostTable functions);
+VALDRA_EXPORT26 int VALDRA_CDECL ts3plugin_init();
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_shutdown();
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_registerPluginID(const char* id);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_currentServerConnectionChanged(uint64_t connection);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onConnectStatusChangeEvent(uint64_t connection, int status, unsigned int error);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int whisper, uint16_t client);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onPluginCommandEvent(uint64_t connection, const char* pluginName, const char* command,
                                                     uint16_t invoker, const char* invokerName,
                                                     const char* invokerUniqueIdentity);
-VALDRA_EXPORT26 void ts3plugin_onEditPlaybackVoiceDataEvent(uint64_t connection, uint16_t client, short* samples,
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditPlaybackVoiceDataEvent(uint64_t connection, uint16_t client, short* samples,
                                                             int sampleCount, int channels);
-VALDRA_EXPORT26 void ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* samples, int sampleCount,
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* samples, int sampleCount,
                                                                  int channels, const unsigned int* channelSpeakerArray,
                                                                  unsigned int* channelFillMask);
 }
 
 // Function pointer types of the entry points, for loaders that resolve them by name.
 namespace valdra26 {
-using NameFn = const char* (*)();
-using ApiVersionFn = int (*)();
-using SetFunctionPointersFn = void (*)(const api26::HostTable);
-using InitFn = int (*)();
-using ShutdownFn = void (*)();
-using RegisterPluginIdFn = void (*)(const char*);
-using ConnectionChangedFn = void (*)(uint64_t);
-using ConnectStatusFn = void (*)(uint64_t, int, unsigned int);
-using TalkStatusFn = void (*)(uint64_t, int, int, uint16_t);
-using PluginCommandFn = void (*)(uint64_t, const char*, const char*, uint16_t, const char*, const char*);
-using PlaybackVoiceFn = void (*)(uint64_t, uint16_t, short*, int, int);
-using MixedPlaybackFn = void (*)(uint64_t, short*, int, int, const unsigned int*, unsigned int*);
+using NameFn = const char* (VALDRA_CDECL*)();
+using ApiVersionFn = int (VALDRA_CDECL*)();
+using SetFunctionPointersFn = void (VALDRA_CDECL*)(const api26::HostTable);
+using InitFn = int (VALDRA_CDECL*)();
+using ShutdownFn = void (VALDRA_CDECL*)();
+using RegisterPluginIdFn = void (VALDRA_CDECL*)(const char*);
+using ConnectionChangedFn = void (VALDRA_CDECL*)(uint64_t);
+using ConnectStatusFn = void (VALDRA_CDECL*)(uint64_t, int, unsigned int);
+using TalkStatusFn = void (VALDRA_CDECL*)(uint64_t, int, int, uint16_t);
+using PluginCommandFn = void (VALDRA_CDECL*)(uint64_t, const char*, const char*, uint16_t, const char*, const char*);
+using PlaybackVoiceFn = void (VALDRA_CDECL*)(uint64_t, uint16_t, short*, int, int);
+using MixedPlaybackFn = void (VALDRA_CDECL*)(uint64_t, short*, int, int, const unsigned int*, unsigned int*);
 }  // namespace valdra26
