@@ -5,6 +5,7 @@
 #
 #   VALDRA_SKIP_SANITIZERS=1  VALDRA_SKIP_VALGRIND=1  VALDRA_SKIP_FUZZ=1   leave those stages out
 #   VALDRA_SKIP_TSAN=1                                                  leave out the ThreadSanitizer stages
+#   VALDRA_SKIP_WINDOWS=1                                               leave out the Windows suites under Wine
 #   FUZZ_SECONDS=N                                                      fuzzing time per target (60)
 #
 # Builds of later stages run beside the tests of earlier ones, at the lowest priority, and the
@@ -75,9 +76,11 @@ end() {
   rm -f "$log.ended"
   unset "stage_pid[$name]"
 
-  # ctest's closing line gives the stage's count of tests; any other stage counts as one.
+  # ctest's closing lines give the stage's count of tests (a stage may run ctest more than
+  # once); any other stage counts as one.
   local counted stage_passed stage_failed
-  counted=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log" | tail -n 1)
+  counted=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log" |
+    awk '{ failed += $1; total += $2 } END { if (NR) print failed, total }')
   if [ -n "$counted" ]; then
     stage_failed=${counted% *}
     stage_passed=$((${counted#* } - stage_failed))
@@ -131,6 +134,17 @@ finish() {
 # run_ctest BUILD_DIR JOBS
 run_ctest() { cd "$1" && ctest --output-on-failure -j "$2"; }
 
+# Both Windows builds' tests at once; the prefix's processes are stopped after.
+run_windows_ctest() {
+  local status=0
+  (run_ctest "$root/build/win64" "$jobs") &
+  local win64=$!
+  (run_ctest "$root/build/win32" "$jobs") || status=$?
+  wait "$win64" || status=$?
+  WINEPREFIX="$root/build/wine/prefix" wineserver -k 2>/dev/null || true
+  return "$status"
+}
+
 # Qt's offscreen platform never frees its screen; only those Qt frames are suppressed. The
 # options are needed from the build on, since test discovery runs the test programs.
 sanitized() {
@@ -174,6 +188,13 @@ stage setup "5 s" "$root/tools/setup.sh" || finish
 stage build "1 min" "$root/tools/build.sh" || finish
 wanted SANITIZERS && begin "sanitized build" "1 min" niced sanitized build_sanitized
 stage tests "2 min" run_ctest "$root/build" "$test_jobs"
+if wanted WINDOWS && [ -d "$root/build/win64" ] && [ -d "$root/build/win32" ]; then
+  # The Windows modules' own suites under Wine, both bitnesses side by side, in the build's
+  # shared prefix (made by the first program that needs it).
+  stage "windows tests" "2 min" run_windows_ctest
+else
+  skipped "windows tests" VALDRA_SKIP_WINDOWS
+fi
 sanitized_built=0
 if wanted SANITIZERS; then
   end "sanitized build" && sanitized_built=1

@@ -10,27 +10,32 @@
 namespace api26 {
 
 extern "C" {
-typedef unsigned int (VALDRA_CDECL* FreeMemoryFn)(void* memory);
-typedef unsigned int (VALDRA_CDECL* LogMessageFn)(const char* message, int severity, const char* channel, uint64_t logId);
-typedef unsigned int (VALDRA_CDECL* PlayWaveFileFn)(uint64_t connection, const char* path);
-typedef unsigned int (VALDRA_CDECL* GetPreProcessorConfigValueFn)(uint64_t connection, const char* name, char** value);
-typedef unsigned int (VALDRA_CDECL* SetPreProcessorConfigValueFn)(uint64_t connection, const char* name, const char* value);
-typedef unsigned int (VALDRA_CDECL* ChannelSet3DAttributesFn)(uint64_t connection, uint16_t client, const Vector3* position);
-typedef unsigned int (VALDRA_CDECL* RequestClientMoveFn)(uint64_t connection, uint16_t client, uint64_t channel,
-                                            const char* password, const char* returnCode);
-typedef unsigned int (VALDRA_CDECL* RequestMuteClientsFn)(uint64_t connection, const uint16_t* clients, const char* returnCode);
-typedef unsigned int (VALDRA_CDECL* GetClientIdFn)(uint64_t connection, uint16_t* client);
-typedef unsigned int (VALDRA_CDECL* GetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int* value);
-typedef unsigned int (VALDRA_CDECL* SetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int value);
-typedef unsigned int (VALDRA_CDECL* FlushClientSelfUpdatesFn)(uint64_t connection, const char* returnCode);
-typedef unsigned int (VALDRA_CDECL* GetClientListFn)(uint64_t connection, uint16_t** clients);
-typedef unsigned int (VALDRA_CDECL* GetChannelOfClientFn)(uint64_t connection, uint16_t client, uint64_t* channel);
-typedef unsigned int (VALDRA_CDECL* GetChannelIdFromChannelNamesFn)(uint64_t connection, char** names, uint64_t* channel);
-typedef unsigned int (VALDRA_CDECL* GetConnectionStatusFn)(uint64_t connection, int* status);
-typedef void (VALDRA_CDECL* GetConfigPathFn)(char* path, size_t size);
-typedef uint64_t (VALDRA_CDECL* GetCurrentServerConnectionHandlerIdFn)(void);
-typedef void (VALDRA_CDECL* SendPluginCommandFn)(uint64_t connection, const char* pluginId, const char* command, int targetMode,
-                                    const uint16_t* targets, const char* returnCode);
+typedef unsigned int(VALDRA_CDECL* FreeMemoryFn)(void* memory);
+typedef unsigned int(VALDRA_CDECL* LogMessageFn)(const char* message, int severity, const char* channel,
+                                                 uint64_t logId);
+typedef unsigned int(VALDRA_CDECL* PlayWaveFileFn)(uint64_t connection, const char* path);
+typedef unsigned int(VALDRA_CDECL* GetPreProcessorConfigValueFn)(uint64_t connection, const char* name, char** value);
+typedef unsigned int(VALDRA_CDECL* SetPreProcessorConfigValueFn)(uint64_t connection, const char* name,
+                                                                 const char* value);
+typedef unsigned int(VALDRA_CDECL* ChannelSet3DAttributesFn)(uint64_t connection, uint16_t client,
+                                                             const Vector3* position);
+typedef unsigned int(VALDRA_CDECL* RequestClientMoveFn)(uint64_t connection, uint16_t client, uint64_t channel,
+                                                        const char* password, const char* returnCode);
+typedef unsigned int(VALDRA_CDECL* RequestMuteClientsFn)(uint64_t connection, const uint16_t* clients,
+                                                         const char* returnCode);
+typedef unsigned int(VALDRA_CDECL* GetClientIdFn)(uint64_t connection, uint16_t* client);
+typedef unsigned int(VALDRA_CDECL* GetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int* value);
+typedef unsigned int(VALDRA_CDECL* SetClientSelfVariableAsIntFn)(uint64_t connection, size_t flag, int value);
+typedef unsigned int(VALDRA_CDECL* FlushClientSelfUpdatesFn)(uint64_t connection, const char* returnCode);
+typedef unsigned int(VALDRA_CDECL* GetClientListFn)(uint64_t connection, uint16_t** clients);
+typedef unsigned int(VALDRA_CDECL* GetChannelOfClientFn)(uint64_t connection, uint16_t client, uint64_t* channel);
+typedef unsigned int(VALDRA_CDECL* GetChannelIdFromChannelNamesFn)(uint64_t connection, char** names,
+                                                                   uint64_t* channel);
+typedef unsigned int(VALDRA_CDECL* GetConnectionStatusFn)(uint64_t connection, int* status);
+typedef void(VALDRA_CDECL* GetConfigPathFn)(char* path, size_t size);
+typedef uint64_t(VALDRA_CDECL* GetCurrentServerConnectionHandlerIdFn)(void);
+typedef void(VALDRA_CDECL* SendPluginCommandFn)(uint64_t connection, const char* pluginId, const char* command,
+                                                int targetMode, const uint16_t* targets, const char* returnCode);
 }
 
 // Slot k of the table is its k-th pointer; slots the plugin never calls stay opaque.

@@ -22,30 +22,34 @@ VALDRA_EXPORT26 int VALDRA_CDECL ts3plugin_init();
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_shutdown();
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_registerPluginID(const char* id);
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_currentServerConnectionChanged(uint64_t connection);
-VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onConnectStatusChangeEvent(uint64_t connection, int status, unsigned int error);
-VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int whisper, uint16_t client);
-VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onPluginCommandEvent(uint64_t connection, const char* pluginName, const char* command,
-                                                    uint16_t invoker, const char* invokerName,
-                                                    const char* invokerUniqueIdentity);
-VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditPlaybackVoiceDataEvent(uint64_t connection, uint16_t client, short* samples,
-                                                            int sampleCount, int channels);
-VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* samples, int sampleCount,
-                                                                 int channels, const unsigned int* channelSpeakerArray,
-                                                                 unsigned int* channelFillMask);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onConnectStatusChangeEvent(uint64_t connection, int status,
+                                                                       unsigned int error);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int whisper,
+                                                                    uint16_t client);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onPluginCommandEvent(uint64_t connection, const char* pluginName,
+                                                                 const char* command, uint16_t invoker,
+                                                                 const char* invokerName,
+                                                                 const char* invokerUniqueIdentity);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditPlaybackVoiceDataEvent(uint64_t connection, uint16_t client,
+                                                                         short* samples, int sampleCount, int channels);
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* samples,
+                                                                              int sampleCount, int channels,
+                                                                              const unsigned int* channelSpeakerArray,
+                                                                              unsigned int* channelFillMask);
 }
 
 // Function pointer types of the entry points, for loaders that resolve them by name.
 namespace valdra26 {
-using NameFn = const char* (VALDRA_CDECL*)();
-using ApiVersionFn = int (VALDRA_CDECL*)();
-using SetFunctionPointersFn = void (VALDRA_CDECL*)(const api26::HostTable);
-using InitFn = int (VALDRA_CDECL*)();
-using ShutdownFn = void (VALDRA_CDECL*)();
-using RegisterPluginIdFn = void (VALDRA_CDECL*)(const char*);
-using ConnectionChangedFn = void (VALDRA_CDECL*)(uint64_t);
-using ConnectStatusFn = void (VALDRA_CDECL*)(uint64_t, int, unsigned int);
-using TalkStatusFn = void (VALDRA_CDECL*)(uint64_t, int, int, uint16_t);
-using PluginCommandFn = void (VALDRA_CDECL*)(uint64_t, const char*, const char*, uint16_t, const char*, const char*);
-using PlaybackVoiceFn = void (VALDRA_CDECL*)(uint64_t, uint16_t, short*, int, int);
-using MixedPlaybackFn = void (VALDRA_CDECL*)(uint64_t, short*, int, int, const unsigned int*, unsigned int*);
+using NameFn = const char*(VALDRA_CDECL*)();
+using ApiVersionFn = int(VALDRA_CDECL*)();
+using SetFunctionPointersFn = void(VALDRA_CDECL*)(const api26::HostTable);
+using InitFn = int(VALDRA_CDECL*)();
+using ShutdownFn = void(VALDRA_CDECL*)();
+using RegisterPluginIdFn = void(VALDRA_CDECL*)(const char*);
+using ConnectionChangedFn = void(VALDRA_CDECL*)(uint64_t);
+using ConnectStatusFn = void(VALDRA_CDECL*)(uint64_t, int, unsigned int);
+using TalkStatusFn = void(VALDRA_CDECL*)(uint64_t, int, int, uint16_t);
+using PluginCommandFn = void(VALDRA_CDECL*)(uint64_t, const char*, const char*, uint16_t, const char*, const char*);
+using PlaybackVoiceFn = void(VALDRA_CDECL*)(uint64_t, uint16_t, short*, int, int);
+using MixedPlaybackFn = void(VALDRA_CDECL*)(uint64_t, short*, int, int, const unsigned int*, unsigned int*);
 }  // namespace valdra26

@@ -215,27 +215,27 @@ LRESULT CALLBACK MessageWindow::procedure(HWND window, UINT message, WPARAM wPar
     MessageWindow* self = current != nullptr && current->window_ == window ? current : nullptr;
     try {
         switch (message) {
-        case kWorkMessage:
-            runWork(lParam);
-            return 1;
-        case kStopMessage:
-            if (self != nullptr) {
-                destroy();
-            }
-            return 0;
-        case WM_TIMER:
-            if (self != nullptr) {
-                self->onTimer(wParam);
-            }
-            return 0;
-        case WM_CLIPBOARDUPDATE:
-            if (self != nullptr) {
-                self->clipboardRetries_ = 0;
-                self->onClipboardChanged();
-            }
-            return 0;
-        default:
-            break;
+            case kWorkMessage:
+                runWork(lParam);
+                return 1;
+            case kStopMessage:
+                if (self != nullptr) {
+                    destroy();
+                }
+                return 0;
+            case WM_TIMER:
+                if (self != nullptr) {
+                    self->onTimer(wParam);
+                }
+                return 0;
+            case WM_CLIPBOARDUPDATE:
+                if (self != nullptr) {
+                    self->clipboardRetries_ = 0;
+                    self->onClipboardChanged();
+                }
+                return 0;
+            default:
+                break;
         }
     } catch (...) {
         return 0;  // nothing may unwind into the client's message loop

@@ -112,8 +112,8 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::wstring temporary = target + L".saving-" + std::to_wstring(GetCurrentProcessId());
     bool written = false;
     {
-        const FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        const FileHandle file(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         written = file.valid() && writeWhole(file.get(), bytes);
         if (!file.valid()) {
             return false;

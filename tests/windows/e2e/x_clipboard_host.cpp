@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         std::printf("LoadLibrary error: %lu\n", GetLastError());
         return 1;
     }
-    const auto setFunctionPointers = entryPoint<valdra26::SetFunctionPointersFn>(module, "ts3plugin_setFunctionPointers");
+    const auto setFunctionPointers =
+        entryPoint<valdra26::SetFunctionPointersFn>(module, "ts3plugin_setFunctionPointers");
     const auto init = entryPoint<valdra26::InitFn>(module, "ts3plugin_init");
     const auto registerPluginId = entryPoint<valdra26::RegisterPluginIdFn>(module, "ts3plugin_registerPluginID");
     const auto shutdown = entryPoint<valdra26::ShutdownFn>(module, "ts3plugin_shutdown");
