@@ -144,6 +144,9 @@ run_windows_ctest() {
   WINEPREFIX="$root/build/wine/prefix" wineserver -k 2>/dev/null || true
   return "$status"
 }
+run_windows_bench() {
+  "$root/tools/wine_bench.sh" "$root/build/win64" && "$root/tools/wine_bench.sh" "$root/build/win32"
+}
 
 # Qt's offscreen platform never frees its screen; only those Qt frames are suppressed. The
 # options are needed from the build on, since test discovery runs the test programs.
@@ -192,8 +195,12 @@ if wanted WINDOWS && [ -d "$root/build/win64" ] && [ -d "$root/build/win32" ]; t
   # The Windows modules' own suites under Wine, both bitnesses side by side, in the build's
   # shared prefix (made by the first program that needs it).
   stage "windows tests" "2 min" run_windows_ctest
+  # The audio callbacks and the game record under Wine against their floors, alone on the
+  # machine's idlest processor, one bitness after the other.
+  stage "windows benchmarks" "1 min" run_windows_bench
 else
   skipped "windows tests" VALDRA_SKIP_WINDOWS
+  skipped "windows benchmarks" VALDRA_SKIP_WINDOWS
 fi
 sanitized_built=0
 if wanted SANITIZERS; then

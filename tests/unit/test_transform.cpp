@@ -7,6 +7,9 @@
 
 namespace {
 
+// M_PI is POSIX, not standard C++: MinGW's <cmath> leaves it out in strict C++17.
+constexpr double kPi = 3.14159265358979323846;
+
 // The listener's frame as the listener builds it: translate to the position, turn by
 // (360 - heading), and invert.
 Transform listenerFrame(double x, double y, double z, int heading) {
@@ -119,8 +122,8 @@ TEST(ListenerFrame, OriginIsTheListenerEvenFarFromTheWorldOrigin) {
     // Single precision would be off by whole hundredths here.
     const Transform frame = listenerFrame(1000000.5, -2000000.25, 12, 30);
     expectPoint(frame.map({1000000.5, -2000000.25, 12}), 0, 0, 0, 1e-9, "own position");
-    const double c = std::cos(30 * M_PI / 180);
-    const double s = std::sin(30 * M_PI / 180);
+    const double c = std::cos(30 * kPi / 180);
+    const double s = std::sin(30 * kPi / 180);
     expectPoint(frame.map({1000010.5, -2000000.25, 12}), 10 * c, 10 * s, 0, 1e-9, "ten units east");
 }
 
