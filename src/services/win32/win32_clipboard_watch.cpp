@@ -55,11 +55,10 @@ std::unique_ptr<ClipboardWatch> watchClipboard(std::function<void()> changed) {
 
 std::string clipboardText() {
     MessageWindow* window = MessageWindow::instance();
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-        return std::string();
-    }
+    // Opened for the services' window: opened for no window, the clipboard may let in two
+    // openers of no window at once (Wine does), and the text would be read half written.
     // The program that wrote it may hold the clipboard open a moment longer.
-    if (!OpenClipboard(nullptr)) {
+    if (!OpenClipboard(window != nullptr ? window->handle() : nullptr)) {
         if (window != nullptr) {
             window->retryClipboardSoon();
         }

@@ -209,7 +209,9 @@ bool openClipboardPatiently() {
     return false;
 }
 
-bool putOnClipboard(const std::wstring& text, DWORD holdMs = 0) {
+// Writes the text; with holdMs, opens the clipboard again at once and holds it that long, as
+// a slow writer does, and sets the held event (when given) as soon as it holds it.
+bool putOnClipboard(const std::wstring& text, DWORD holdMs = 0, HANDLE held = nullptr) {
     if (!openClipboardPatiently()) {
         return false;
     }
@@ -229,14 +231,24 @@ bool putOnClipboard(const std::wstring& text, DWORD holdMs = 0) {
     CloseClipboard();
     if (holdMs > 0 && openClipboardPatiently()) {
         // Another program holding the clipboard while the module is told of the change.
+        if (held != nullptr) {
+            SetEvent(held);
+        }
         Sleep(holdMs);
         CloseClipboard();
     }
     return ok;
 }
 
-bool putOnClipboard(const std::string& text, DWORD holdMs = 0) {
-    return putOnClipboard(wide(text), holdMs);
+bool putOnClipboard(const std::string& text, DWORD holdMs = 0, HANDLE held = nullptr) {
+    return putOnClipboard(wide(text), holdMs, held);
+}
+
+// An event another process can open by the name it is given.
+std::wstring heldEventName() {
+    static int counter = 0;
+    return L"Local\\valdra-clipboard-held-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter);
 }
 
 bool emptyClipboard() {
@@ -256,16 +268,26 @@ std::wstring ownProgram() {
 
 // Runs this program again as a writer of the clipboard (in the same window station), which
 // writes the text, holds the clipboard a moment and ends; returns its exit code, -1 when it
-// could not be started.
+// could not be started. The module is told of the change only once the writer holds the
+// clipboard again, so that it finds it held.
 int writeFromAnotherProcess(const std::string& text, DWORD holdMs) {
+    const std::wstring eventName = heldEventName();
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
     std::wstring commandLine = L"\"" + ownProgram() + L"\" " + wide(kWriterFlag) + L" " + std::to_wstring(holdMs) +
-                               L" \"" + wide(text) + L"\"";
+                               L" \"" + wide(text) + L"\" \"" + eventName + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (held == nullptr ||
+        !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        if (held != nullptr) {
+            CloseHandle(held);
+        }
         return -1;
     }
+    const HANDLE waited[] = {held, process.hProcess};
+    WaitForMultipleObjects(2, waited, FALSE, 60000);
+    CloseHandle(held);
     // The module reads the clipboard while this thread waits: serve its messages meanwhile.
     pumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 60000);
     DWORD code = 1;
@@ -588,15 +610,53 @@ TEST_F(Behaviour26, ReadsARecordWrittenByAnotherThreadThatHoldsTheClipboardAMome
     start();
     std::atomic<bool> written{false};
     std::atomic<bool> ok{false};
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(held, nullptr);
     std::thread writer([&] {
-        ok = putOnClipboard(std::string(kFirstRecord), 150);
+        ok = putOnClipboard(std::string(kFirstRecord), 150, held);
         written = true;
     });
+    // The module is told of the change once the writer holds the clipboard again.
+    WaitForSingleObject(held, 60000);
+    CloseHandle(held);
     const bool moved = pumpUntil([&] { return written && client.channelOf(1) == game && !client.sent().empty(); });
     writer.join();
     ASSERT_TRUE(ok);
     EXPECT_TRUE(moved);
     EXPECT_EQ(client.sent().size(), 1u);
+}
+
+// A writer that opens the clipboard for no window, as a game may, and takes a while between
+// emptying it and putting its text there, while the module still has an earlier change to
+// read: the module must wait its turn, neither reading the emptied clipboard nor closing it
+// under the writer's hands.
+TEST_F(Behaviour26, WaitsForAWriterHalfwayThroughItsWrite) {
+    start();
+    ASSERT_TRUE(putOnClipboard(std::string("no record yet")));  // its notice waits in the queue
+    const HANDLE emptied = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(emptied, nullptr);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        bool ok = openClipboardPatiently() && EmptyClipboard();
+        SetEvent(emptied);
+        Sleep(200);
+        const std::wstring text = wide(kFirstRecord);
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        ok = ok && block != nullptr;
+        if (ok) {
+            std::memcpy(GlobalLock(block), text.c_str(), bytes);
+            GlobalUnlock(block);
+            ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        }
+        written = ok && CloseClipboard();
+    });
+    WaitForSingleObject(emptied, 60000);
+    CloseHandle(emptied);
+    const bool moved = pumpUntil([&] { return client.channelOf(1) == game && !client.sent().empty(); });
+    writer.join();
+    EXPECT_TRUE(written) << "the writer's clipboard was closed under it";
+    EXPECT_TRUE(moved);
 }
 
 TEST_F(Behaviour26, ReadsARecordWrittenByAnotherProcessThatHoldsTheClipboardAMoment) {
@@ -965,7 +1025,12 @@ int runClipboardWriter(int argc, wchar_t** argv) {
         return 3;
     }
     const DWORD holdMs = static_cast<DWORD>(_wtoi(argv[2]));
-    return putOnClipboard(std::wstring(argv[3]), holdMs) ? 0 : 1;
+    const HANDLE held = argc > 4 ? OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[4]) : nullptr;
+    const bool written = putOnClipboard(std::wstring(argv[3]), holdMs, held);
+    if (held != nullptr) {
+        CloseHandle(held);
+    }
+    return written ? 0 : 1;
 }
 
 }  // namespace
