@@ -195,12 +195,8 @@ if wanted WINDOWS && [ -d "$root/build/win64" ] && [ -d "$root/build/win32" ]; t
   # The Windows modules' own suites under Wine, both bitnesses side by side, in the build's
   # shared prefix (made by the first program that needs it).
   stage "windows tests" "2 min" run_windows_ctest
-  # The audio callbacks and the game record under Wine against their floors, alone on the
-  # machine's idlest processor, one bitness after the other.
-  stage "windows benchmarks" "1 min" run_windows_bench
 else
   skipped "windows tests" VALDRA_SKIP_WINDOWS
-  skipped "windows benchmarks" VALDRA_SKIP_WINDOWS
 fi
 sanitized_built=0
 if wanted SANITIZERS; then
@@ -242,5 +238,12 @@ if wanted FUZZ; then
       "$root/fuzz/run.sh"
 else
   skipped fuzz VALDRA_SKIP_FUZZ
+fi
+if wanted WINDOWS && [ -d "$root/build/win64" ] && [ -d "$root/build/win32" ]; then
+  # The audio callbacks and the game record under Wine against their floors, last, when
+  # nothing else runs, on the machine's idlest processor, one bitness after the other.
+  stage "windows benchmarks" "1 min" run_windows_bench
+else
+  skipped "windows benchmarks" VALDRA_SKIP_WINDOWS
 fi
 finish

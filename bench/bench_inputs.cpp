@@ -83,4 +83,15 @@ std::string commandOfMessages(int index, int messages, int variant) {
     return text + positionMessage(p.x, p.y, p.z, kVoiceLevel);
 }
 
+std::vector<std::string> setupCommands(const WorldSetup& setup) {
+    std::vector<std::string> commands;
+    for (int i = 0; i < setup.positionalPeers; ++i) {
+        commands.push_back(peerCommand(i, 0));
+    }
+    for (int i = setup.positionalPeers; i < setup.positionalPeers + setup.radioPeers; ++i) {
+        commands.push_back(peerCommand(i, 0, startTransmitOnLongRadio(), i % 4 == 3));
+    }
+    return commands;
+}
+
 }  // namespace bench

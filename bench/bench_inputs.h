@@ -6,6 +6,7 @@
 #include "host_functions.h"
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -13,6 +14,16 @@ constexpr int kShortFrequency = 45;
 constexpr int kLongFrequency = 32;
 constexpr int kLongRange = 10000;
 constexpr int kVoiceLevel = 5;  // ours and every peer's: heard within about 700 units
+
+// The world an event meets: the same for the plugin and for its floor.
+struct WorldSetup {
+    int positionalPeers = 0;   // talking peers placed in 3D
+    int radioPeers = 0;        // peers transmitting on the long-range radio's frequency; every fourth out of reach
+    int ownTransmitState = 0;  // 2: the local player keys the long-range radio
+};
+
+// The commands that make the setup's peers known, one per peer, peerId(0) first.
+std::vector<std::string> setupCommands(const WorldSetup& setup);
 
 // The local player near (100, 200, 10), heading 45, radios on 45 and 32.
 std::string listenerRecord(int variant, int transmitState = 0);

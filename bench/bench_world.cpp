@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace bench {
 
@@ -23,33 +22,7 @@ namespace {
     std::abort();
 }
 
-std::vector<ClientId>& listedClients() {
-    static std::vector<ClientId> clients = {kOwnId, 0};
-    return clients;
-}
-
-unsigned int listClients(uint64_t, uint16_t** clients) {
-    countHostCall();
-    *clients = listedClients().data();
-    return 0;
-}
-
 }  // namespace
-
-HostFunctions benchHostTable() {
-    HostFunctions table = nullHostTable();
-    table.hostListClients = listClients;
-    return table;
-}
-
-void setListedPeers(int count) {
-    std::vector<ClientId>& clients = listedClients();
-    clients.assign(1, kOwnId);
-    for (int i = 0; i < count; ++i) {
-        clients.push_back(peerId(i));
-    }
-    clients.push_back(0);
-}
 
 BenchWorld& BenchWorld::instance() {
     static BenchWorld world;
@@ -79,11 +52,8 @@ void BenchWorld::reset(const WorldSetup& setup) {
         fail("the first record did not start the local player");
     }
     ts3plugin_onTalkStatusChangeEvent(kConnection, 1, 0, kOwnId);
-    for (int i = 0; i < setup.positionalPeers; ++i) {
-        receive(peerCommand(i, 0));
-    }
-    for (int i = setup.positionalPeers; i < setup.positionalPeers + setup.radioPeers; ++i) {
-        receive(peerCommand(i, 0, startTransmitOnLongRadio(), i % 4 == 3));
+    for (const std::string& command : setupCommands(setup)) {
+        receive(command);
     }
     for (int i = 0; i < setup.positionalPeers + setup.radioPeers; ++i) {
         if (!self().knowsPeer(peerId(i))) {

@@ -3,7 +3,8 @@
 // its real entry points: records through the application clipboard and the Plugin's
 // clipboard slot, commands through ts3plugin_onPluginCommandEvent.
 
-#include "host_functions.h"
+#include "bench_inputs.h"
+#include "null_host.h"
 
 #include <QString>
 
@@ -12,17 +13,6 @@
 class Self;
 
 namespace bench {
-
-// The null host's table, except that the connection lists the own client and the first
-// `listedPeers` peers (peerId(0), ...): the idle timeout sets every listed client's voice back.
-HostFunctions benchHostTable();
-void setListedPeers(int count);
-
-struct WorldSetup {
-    int positionalPeers = 0;   // talking peers placed in 3D
-    int radioPeers = 0;        // peers transmitting on the long-range radio's frequency; every fourth out of reach
-    int ownTransmitState = 0;  // 2: the local player keys the long-range radio
-};
 
 class BenchWorld {
 public:

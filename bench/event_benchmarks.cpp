@@ -5,6 +5,7 @@
 #include "allocation_counter.h"
 #include "bench_inputs.h"
 #include "bench_world.h"
+#include "event_timing.h"
 #include "floor_world.h"
 #include "listener/self.h"
 #include "null_host.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +34,6 @@ const std::vector<long> kClipboardKiB = {16, 128, 1024};
 const std::vector<long> kCommandMessages = {10, 100, 1000};
 constexpr int kPeersBesideBadInput = 16;
 
-using Clock = std::chrono::steady_clock;
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "benchmark setup: %s\n", what);
     std::abort();
@@ -49,19 +47,7 @@ FloorWorld& floorWorld() {
 // The floor's state for a setup, reached through the same events as the plugin's.
 FloorWorld& resetFloor(const WorldSetup& setup) {
     FloorWorld& world = floorWorld();
-    world.reset();
-    const std::string first = listenerRecord(0, setup.ownTransmitState);
-    world.applyClipboard(first.data(), first.size());
-    world.setTalking(true);
-    for (int i = 0; i < setup.positionalPeers; ++i) {
-        const std::string command = peerCommand(i, 0);
-        world.receiveCommand(command.data(), command.size());
-    }
-    for (int i = setup.positionalPeers; i < setup.positionalPeers + setup.radioPeers; ++i) {
-        const std::string command = peerCommand(i, 0, startTransmitOnLongRadio(), i % 4 == 3);
-        world.receiveCommand(command.data(), command.size());
-    }
-    if (world.knownPeers() != setup.positionalPeers + setup.radioPeers) {
+    if (!world.start(setup)) {
         fail("the floor did not take every peer");
     }
     return world;
@@ -172,58 +158,6 @@ FloorWorld& verifiedFloor(const WorldSetup& setup) {
         verifyRareEventsAgainstPlugin();
     }
     return resetFloor(setup);
-}
-
-// Host calls and heap blocks per event, shown beside each figure.
-class EventCounters {
-public:
-    void start() {
-        calls -= hostCallCount();
-        allocations -= allocationCount();
-    }
-    void stop() {
-        calls += hostCallCount();
-        allocations += allocationCount();
-    }
-    void report(benchmark::State& state) const {
-        const auto perEvent = benchmark::Counter::kAvgIterations;
-        state.counters["host_calls"] = benchmark::Counter(static_cast<double>(calls), perEvent);
-        state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), perEvent);
-    }
-
-private:
-    uint64_t calls = 0;
-    uint64_t allocations = 0;
-};
-
-// Runs the event in a loop with the automatic timer.
-template <typename Event>
-void timeEvents(benchmark::State& state, Event event) {
-    EventCounters counters;
-    counters.start();
-    long index = 0;
-    for (auto _ : state) {
-        event(++index);
-    }
-    counters.stop();
-    counters.report(state);
-}
-
-// For events whose input must be put in place first (the clipboard): only the event counts.
-template <typename Prepare, typename Event>
-void timeEventsAfter(benchmark::State& state, Prepare prepare, Event event) {
-    EventCounters counters;
-    long index = 0;
-    for (auto _ : state) {
-        prepare(++index);
-        counters.start();
-        const auto start = Clock::now();
-        event(index);
-        const auto end = Clock::now();
-        counters.stop();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
-    counters.report(state);
 }
 
 // Two variants of an input, taken in turn: each event differs from the one before.

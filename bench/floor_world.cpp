@@ -1,10 +1,10 @@
 #include "floor_world.h"
 
-#include "bench_world.h"
 #include "null_host.h"
 
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace bench {
 
@@ -13,8 +13,8 @@ namespace {
 constexpr double kEarshot = 80.0;
 constexpr double kVoiceScalePerLevel = 1.70000004768371582;
 constexpr double kVoiceScaleBase = 0.35;
-constexpr int kShortRange = 2000;
-constexpr int kLongRange = 10000;
+constexpr int kShortRadioRange = 2000;
+constexpr int kLongRadioRange = 10000;
 constexpr int kInputDeactivated = 10;
 constexpr int kIdleTimeoutMs = 10000;
 constexpr size_t kClientIds = 65536;
@@ -37,8 +37,8 @@ void FloorWorld::reset() {
     host.hostOwnClientId(kConnection, &own);
     host.hostChannelOfClient(kConnection, own, &homeChannel);
     host.hostPlaybackSystem(kConnection, &audio);
-    setUpRadio(shortRadio, kShortRange, false);
-    setUpRadio(longRadio, kLongRange, true);
+    setUpRadio(shortRadio, kShortRadioRange, false);
+    setUpRadio(longRadio, kLongRadioRange, true);
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) {
             frame[r][c] = r == c ? 1.0 : 0.0;
@@ -49,6 +49,17 @@ void FloorWorld::reset() {
     voiceLevel = 0;
     pending.clear();
     lastBroadcast.clear();
+}
+
+bool FloorWorld::start(const WorldSetup& setup) {
+    reset();
+    const std::string first = listenerRecord(0, setup.ownTransmitState);
+    applyClipboard(first.data(), first.size());
+    setTalking(true);
+    for (const std::string& text : setupCommands(setup)) {
+        receiveCommand(text.data(), text.size());
+    }
+    return knownPeers() == setup.positionalPeers + setup.radioPeers;
 }
 
 void FloorWorld::setUpRadio(RadioSet& radio, int range, bool withStartBeep) {

@@ -4,6 +4,7 @@
 // each input text, no Qt and no allocation once built. What it cannot avoid, the plugin
 // cannot either; the benchmarks set the two side by side.
 
+#include "bench_inputs.h"
 #include "floor_text.h"
 #include "fmod_audio.h"
 #include "host_functions.h"
@@ -20,6 +21,9 @@ public:
     FloorWorld();
     // The state of a new local player: no peers, radios untuned and not keyed, not talking.
     void reset();
+    // A new local player, talking, with the peers of the setup known, reached through the same
+    // events as the plugin's; false when a peer was not taken.
+    bool start(const WorldSetup& setup);
 
     // The events, as the plugin receives them.
     void applyClipboard(const char* text, size_t size);

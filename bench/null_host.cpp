@@ -1,5 +1,9 @@
 #include "null_host.h"
 
+#include "bench_inputs.h"
+
+#include <vector>
+
 namespace bench {
 
 namespace {
@@ -7,6 +11,17 @@ namespace {
 uint64_t calls = 0;
 std::string* sentCommands = nullptr;
 const ClientId kClientList[] = {kOwnId, 0};
+
+std::vector<ClientId>& listedClientIds() {
+    static std::vector<ClientId> clients = {kOwnId, 0};
+    return clients;
+}
+
+unsigned int nullPlaybackSystem(uint64_t, FMOD::System** system) {
+    countHostCall();
+    *system = nullAudioSystem();
+    return 0;
+}
 
 }  // namespace
 
@@ -22,7 +37,12 @@ void recordSentCommands(std::string* into) {
     sentCommands = into;
 }
 
-namespace {
+void noteSentCommand(const char* command) {
+    if (sentCommands != nullptr) {
+        *sentCommands += command;
+        *sentCommands += '\n';
+    }
+}
 
 unsigned int nullFree(void*) {
     countHostCall();
@@ -34,23 +54,12 @@ unsigned int nullLog(const char*, int, const char*, uint64_t) {
     return 0;
 }
 
-unsigned int nullPlaybackSystem(uint64_t, FMOD::System** system) {
-    countHostCall();
-    *system = nullAudioSystem();
-    return 0;
-}
-
 unsigned int nullGetPreprocessorValue(uint64_t, const char*, char**) {
     countHostCall();
     return 0;
 }
 
 unsigned int nullSetPreprocessorValue(uint64_t, const char*, const char*) {
-    countHostCall();
-    return 0;
-}
-
-unsigned int nullSet3DPosition(uint64_t, uint16_t, const Vector3*, const char*) {
     countHostCall();
     return 0;
 }
@@ -71,25 +80,15 @@ unsigned int nullOwnClientId(uint64_t, uint16_t* client) {
     return 0;
 }
 
-unsigned int nullGetSelfInt(uint64_t, int, int* value) {
-    countHostCall();
-    *value = 0;
-    return 0;
-}
-
-unsigned int nullSetSelfInt(uint64_t, int, int) {
-    countHostCall();
-    return 0;
-}
-
-unsigned int nullFlushSelf(uint64_t) {
-    countHostCall();
-    return 0;
-}
-
 unsigned int nullListClients(uint64_t, uint16_t** clients) {
     countHostCall();
     *clients = const_cast<uint16_t*>(kClientList);
+    return 0;
+}
+
+unsigned int listedClients(uint64_t, uint16_t** clients) {
+    countHostCall();
+    *clients = listedClientIds().data();
     return 0;
 }
 
@@ -117,16 +116,6 @@ uint64_t nullCurrentConnection() {
     return kConnection;
 }
 
-void nullSendCommand(uint64_t, const char*, const char* command, int, const uint16_t*) {
-    countHostCall();
-    if (sentCommands != nullptr) {
-        *sentCommands += command;
-        *sentCommands += '\n';
-    }
-}
-
-}  // namespace
-
 HostFunctions nullHostTable() {
     HostFunctions table = {};
     table.hostFree = nullFree;
@@ -134,21 +123,36 @@ HostFunctions nullHostTable() {
     table.hostPlaybackSystem = nullPlaybackSystem;
     table.hostGetPreprocessorValue = nullGetPreprocessorValue;
     table.hostSetPreprocessorValue = nullSetPreprocessorValue;
-    table.hostSet3DPosition = nullSet3DPosition;
+    table.hostSet3DPosition = nullSet3DPosition<const char*>;
     table.hostMoveClient = nullMoveClient;
     table.hostMuteClients = nullMuteClients;
     table.hostUnmuteClients = nullMuteClients;
     table.hostOwnClientId = nullOwnClientId;
-    table.hostGetSelfInt = nullGetSelfInt;
-    table.hostSetSelfInt = nullSetSelfInt;
-    table.hostFlushSelf = nullFlushSelf;
+    table.hostGetSelfInt = nullGetSelfInt<int>;
+    table.hostSetSelfInt = nullSetSelfInt<int>;
+    table.hostFlushSelf = nullFlushSelf<>;
     table.hostListClients = nullListClients;
     table.hostChannelOfClient = nullChannelOfClient;
     table.hostChannelIdByPath = nullChannelIdByPath;
     table.hostConnectionStatus = nullConnectionStatus;
     table.hostCurrentConnection = nullCurrentConnection;
-    table.hostSendCommand = nullSendCommand;
+    table.hostSendCommand = nullSendCommand<>;
     return table;
+}
+
+HostFunctions benchHostTable() {
+    HostFunctions table = nullHostTable();
+    table.hostListClients = listedClients;
+    return table;
+}
+
+void setListedPeers(int count) {
+    std::vector<ClientId>& clients = listedClientIds();
+    clients.assign(1, kOwnId);
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(peerId(i));
+    }
+    clients.push_back(0);
 }
 
 }  // namespace bench

@@ -1,21 +1,26 @@
 #pragma once
-// Opening a plugin file and resolving its entry points by name, as the voice client does;
-// shared by the loaders of both plugin interfaces.
-
-#include <dlfcn.h>
+// Opening a plugin file and resolving its entry points by name, as the voice client does on
+// its platform (dlopen on Linux, LoadLibrary on Windows); shared by the loaders of both
+// plugin interfaces.
 
 #include <string>
-#include <type_traits>
 
 namespace sim {
 
-// dlopen with RTLD_NOW | RTLD_LOCAL; null, with the reason in error, when it fails.
+// Linux: dlopen with RTLD_NOW | RTLD_LOCAL. Windows: LoadLibraryW of the UTF-8 path. Null,
+// with the reason in error, when it fails ("LoadLibrary error: N" on Windows, as the client
+// logs it).
 void* openPlugin(const std::string& path, std::string* error);
+// Linux: with RTLD_LAZY, so that an unresolved symbol of another interface does not matter.
+void* openPluginLazily(const std::string& path);
+void closePlugin(void* handle);
+// The entry point's address; null when the file has none of that name.
+void* findEntry(void* handle, const char* symbol);
 
 // Looks the entry point up; a missing one is added to the list of missing names.
 template <typename Entry>
 void resolveEntry(void* handle, Entry& entry, const char* symbol, std::string* missing) {
-    void* address = dlsym(handle, symbol);
+    void* address = findEntry(handle, symbol);
     if (address == nullptr) {
         *missing += (missing->empty() ? "" : ", ") + std::string(symbol);
     }

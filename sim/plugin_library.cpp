@@ -2,7 +2,6 @@
 
 #include "entry_points.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,7 +84,7 @@ PluginLibrary::PluginLibrary(const std::string& path) {
 
 PluginLibrary::~PluginLibrary() {
     if (handle_ != nullptr) {
-        dlclose(handle_);
+        closePlugin(handle_);
     }
 }
 

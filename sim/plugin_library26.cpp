@@ -2,10 +2,6 @@
 
 #include "entry_points.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
 namespace sim {
 
 PluginLibrary26::PluginLibrary26(const std::string& path) {
@@ -39,7 +35,7 @@ PluginLibrary26::PluginLibrary26(const std::string& path) {
 
 PluginLibrary26::~PluginLibrary26() {
     if (handle_ != nullptr) {
-        dlclose(handle_);
+        closePlugin(handle_);
     }
 }
 
@@ -52,13 +48,13 @@ const std::string& PluginLibrary26::error() const {
 }
 
 int apiVersionOf(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    void* handle = openPluginLazily(path);
     if (handle == nullptr) {
         return 0;
     }
-    auto apiVersion = reinterpret_cast<valdra26::ApiVersionFn>(dlsym(handle, "ts3plugin_apiVersion"));
+    auto apiVersion = reinterpret_cast<valdra26::ApiVersionFn>(findEntry(handle, "ts3plugin_apiVersion"));
     const int version = apiVersion != nullptr ? apiVersion() : 0;
-    dlclose(handle);
+    closePlugin(handle);
     return version;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Loads a built interface-26 plugin the way the current voice client does: dlopen, then its
-// fifteen entry points resolved by name. apiVersionOf tells which interface a file speaks.
+// Loads a built interface-26 plugin the way the current voice client does: dlopen (Linux) or
+// LoadLibrary (Windows), then its fifteen entry points resolved by name. apiVersionOf tells
+// which interface a file speaks.
 
 #include "api26/plugin_exports.h"
 
@@ -10,14 +11,16 @@ namespace sim {
 
 class PluginLibrary26 {
 public:
-    // Opens the file with RTLD_NOW | RTLD_LOCAL; check loaded() and error().
+    // Opens the file (a UTF-8 path) with RTLD_NOW | RTLD_LOCAL, or LoadLibraryW; check
+    // loaded() and error().
     explicit PluginLibrary26(const std::string& path);
-    ~PluginLibrary26();  // dlclose
+    ~PluginLibrary26();  // dlclose, FreeLibrary
     PluginLibrary26(const PluginLibrary26&) = delete;
     PluginLibrary26& operator=(const PluginLibrary26&) = delete;
 
     bool loaded() const;
-    const std::string& error() const;  // dlerror text, or the names of missing entry points
+    // dlerror's text or "LoadLibrary error: N", or the names of missing entry points.
+    const std::string& error() const;
 
     valdra26::NameFn name = nullptr;
     valdra26::NameFn version = nullptr;

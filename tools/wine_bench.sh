@@ -4,7 +4,8 @@
 # BUILD_DIR is a MinGW build (cmake/toolchains) with bench/windows in it; the program built
 # there, bench/valdra_bench_win64.exe or _win32.exe, is run once. Each benchmark is measured
 # against its floor in the same run (docs/benchmarks.md); the exit status is non-zero when a
-# target is missed or an audio callback allocates. REPETITIONS (default 15) sets the runs of
+# target is missed or an audio callback allocates. The record event is the whole event, as
+# tools/bench.sh measures it: the Windows clipboard read by the plugin's interface-26 code. REPETITIONS (default 15) sets the runs of
 # each benchmark. Wine runs in the prefix of tools/wine_run.sh (VALDRA_WINE_DIR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,6 +74,12 @@ awk '
   /^hiss: /                      { hiss = $NF }
   /^32 radio voices \+ 2 hisses/ { busy = ns($(NF - 4), $(NF - 3)) }
   /^read one game record /       { record = $NF }
+  # The whole record event: "apply one game record  fixed  ... 1.23", then "per peer ... 1.10 <= 3 x floor: met".
+  /^apply one game record / { record_fixed = $NF; record_event = 1; next }
+  record_event && /per peer/ { record_per_peer = $7; record_event = 0 }
+  /^record\/plugin\/peers:[0-9]+\/manual_time_min / {
+    split($1, parts, "[:/]"); record_allocs = record_allocs " " parts[4] ":" $(NF - 1)
+  }
   /^near-miss clipboard text, read / { clipboard_read = 1; next }
   clipboard_read && /per KiB/ {
     clipboard_ratio = $7; clipboard_linear = ($NF == "met"); clipboard_read = 0
@@ -88,9 +95,14 @@ awk '
     check("near-miss clipboard, read: at most 3 x its floor per KiB", clipboard_ratio != "" && clipboard_ratio <= 3,
           "x" clipboard_ratio)
     check("near-miss clipboard, read: linear in its size", clipboard_linear, "")
-    # The 3 x of a record is the whole event (tools/bench.sh); the reading alone is shown only.
-    printf "  %-60s %-22s %s\n", "a game record, read (the event: tools/bench.sh)", "x" record, "no target"
-    if (checked < 11) {
+    check("apply one game record: fixed part at most 3 x its floor", record_fixed != "" && record_fixed <= 3,
+          "x" record_fixed)
+    check("apply one game record: per peer at most 3 x its floor", record_per_peer != "" && record_per_peer <= 3,
+          "x" record_per_peer)
+    printf "  %-60s %-22s %s\n", "apply one game record: heap blocks per event, by peers", record_allocs, "shown"
+    # The 3 x of a record is the whole event above; the reading alone is shown only.
+    printf "  %-60s %-22s %s\n", "a game record, read", "x" record, "no target"
+    if (checked < 13) {
       print "  some figures are missing from the output"
       missed++
     }

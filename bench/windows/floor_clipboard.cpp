@@ -7,9 +7,27 @@
 
 namespace bench {
 
+namespace {
+
+// The clipboard is opened for a window, as the plugin opens it for its services' window.
+HWND floorWindow() {
+    static const HWND window = [] {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"ValdraBenchFloor";
+        RegisterClassW(&windowClass);
+        return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
+
 const char* FloorClipboard::read(size_t* size) {
     *size = 0;
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(nullptr)) {
+    if (!OpenClipboard(floorWindow())) {
         return "";
     }
     if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {

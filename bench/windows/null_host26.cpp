@@ -4,10 +4,28 @@
 
 namespace bench {
 
+namespace {
+
+unsigned int nullPlayWaveFile(uint64_t, const char*) {
+    countHostCall();
+    return 0;
+}
+
+// No configuration folder: no channel settings, no beep files written by the benchmarks.
+void noConfigPath(char* path, size_t size) {
+    countHostCall();
+    if (size > 0) {
+        path[0] = '\0';
+    }
+}
+
+}  // namespace
+
 api26::HostTable benchHostTable26() {
     api26::HostTable table = {};
     table.freeMemory = nullFree;
     table.logMessage = nullLog;
+    table.playWaveFile = nullPlayWaveFile;
     table.getPreProcessorConfigValue = nullGetPreprocessorValue;
     table.setPreProcessorConfigValue = nullSetPreprocessorValue;
     table.channelset3DAttributes = nullSet3DPosition<>;
@@ -22,6 +40,7 @@ api26::HostTable benchHostTable26() {
     table.getChannelOfClient = nullChannelOfClient;
     table.getChannelIDFromChannelNames = nullChannelIdByPath;
     table.getConnectionStatus = nullConnectionStatus;
+    table.getConfigPath = noConfigPath;
     table.getCurrentServerConnectionHandlerID = nullCurrentConnection;
     table.sendPluginCommand = nullSendCommand<const char*>;
     return table;

@@ -51,11 +51,8 @@ void PluginWorld26::reset(const WorldSetup& setup) {
         fail("the first record did not start the local player");
     }
     ts3plugin_onTalkStatusChangeEvent(kConnection, 1, 0, kOwnId);
-    for (int i = 0; i < setup.positionalPeers; ++i) {
-        receive(peerCommand(i, 0));
-    }
-    for (int i = setup.positionalPeers; i < setup.positionalPeers + setup.radioPeers; ++i) {
-        receive(peerCommand(i, 0, startTransmitOnLongRadio(), i % 4 == 3));
+    for (const std::string& command : setupCommands(setup)) {
+        receive(command);
     }
     for (int i = 0; i < setup.positionalPeers + setup.radioPeers; ++i) {
         if (!self->knowsPeer(peerId(i))) {

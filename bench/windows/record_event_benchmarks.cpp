@@ -24,7 +24,9 @@ namespace bench {
 
 namespace {
 
-const std::vector<long> kKnownPeers = {0, 16, 64, 256};
+// Under Wine the clipboard's calls alone take some 40 us and vary by several from event to
+// event; the per-peer part, some 20 ns, shows above that only over a thousand peers.
+const std::vector<long> kKnownPeers = {0, 64, 256, 1024};
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "record event setup: %s\n", what);
@@ -64,7 +66,7 @@ Work recordWork(const WorldSetup& setup, Reset reset, Apply apply) {
     Work work;
     recordSentCommands(&work.sent);
     work.calls = hostCallCount();
-    for (long i = 1; i <= 4; ++i) {
+    for (long i = 0; i < 4; ++i) {
         writeClipboard(recordText(i));
         apply();
     }

@@ -22,4 +22,12 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::open(const std::string& path, std::s
     return nullptr;
 }
 
+LoadedPlugin::VoiceCallbacks LoadedPlugin::voiceCallbacks() {
+    PluginLibrary26* library = audio26();
+    if (library == nullptr) {
+        return VoiceCallbacks{};
+    }
+    return VoiceCallbacks{library->onEditPlaybackVoiceDataEvent, library->onEditMixedPlaybackVoiceDataEvent};
+}
+
 }  // namespace sim

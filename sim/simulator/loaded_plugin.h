@@ -6,6 +6,7 @@
 
 #include "sim_client.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,21 @@ public:
                          ClientId invoker) = 0;
     // The interface-26 module, for the client's audio thread; null for interface 8.
     virtual PluginLibrary26* audio26() { return nullptr; }
+
+    using VoiceEdit = std::function<void(uint64_t, uint16_t, short*, int, int)>;
+    using MixEdit = std::function<void(uint64_t, short*, int, int, const unsigned int*, unsigned int*)>;
+    struct VoiceCallbacks {
+        VoiceEdit voice;
+        MixEdit mix;
+    };
+    // The module's voice callbacks, for the client's audio thread; empty for interface 8.
+    virtual VoiceCallbacks voiceCallbacks();
+    // The game wrote a record: true when the module's own clipboard took it (a Windows module
+    // reads the Windows clipboard of its bridge), false when the client's clipboard is to.
+    virtual bool writeRecord(const std::string&) { return false; }
+    // Called on the main thread after the module acted outside any entry point (its timer,
+    // its clipboard listener), where the client does not otherwise look.
+    virtual void setActivityHook(std::function<void()>) {}
 };
 
 }  // namespace sim

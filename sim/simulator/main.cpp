@@ -70,6 +70,58 @@ QStringList commandLine(int argc, char** argv) {
     return arguments;
 }
 
+// --platform NAME for the players that name none, --platform PLAYER=NAME for one player.
+bool applyPlatforms(const QStringList& values, sim::Scenario* scenario, sim::Session::Options* options) {
+    static const QStringList kPlatforms{"linux", "win64", "win32"};
+    for (const QString& value : values) {
+        const int equals = value.indexOf('=');
+        const QString name = value.mid(equals + 1);
+        if (!kPlatforms.contains(name)) {
+            complain("--platform takes one of linux, win64, win32, not \"" + name + "\"");
+            return false;
+        }
+        if (equals < 0) {
+            options->platform = name;
+            continue;
+        }
+        const int player = scenario->playerIndex(value.left(equals));
+        if (player < 0) {
+            complain("--platform " + value + ": \"" + value.left(equals) + "\" is not one of the scenario's players");
+            return false;
+        }
+        scenario->players[static_cast<size_t>(player)].platform = name;
+    }
+    return true;
+}
+
+QString windowsBuild(const QString& given, const char* variable, const QString& fallback) {
+    const QString dir = !given.isEmpty() ? given : qEnvironmentVariable(variable, fallback);
+    return QFileInfo(dir).absoluteFilePath();
+}
+
+// Every Windows player needs its platform's module and bridge, and Wine.
+bool windowsReady(const sim::Scenario& scenario, const sim::Session::Options& options) {
+    for (const sim::PlayerSetup& player : scenario.players) {
+        const QString platform = sim::Session::platformOf(player, options);
+        if (platform == "linux") {
+            continue;
+        }
+        const QString dir = platform == "win64" ? options.win64Dir : options.win32Dir;
+        for (const QString& file : {dir + "/valdra_radio_" + platform + ".dll", dir + "/valdra_bridge_" + platform + ".exe"}) {
+            if (!QFileInfo(file).isFile()) {
+                complain(player.name + " runs on " + platform + ", but there is no " + file +
+                         " (cross-build with cmake/toolchains/, or give --" + platform + "-build)");
+                return false;
+            }
+        }
+        if (QStandardPaths::findExecutable("wine").isEmpty()) {
+            complain(player.name + " runs on " + platform + ", which needs Wine (tools/setup.sh installs it)");
+            return false;
+        }
+    }
+    return true;
+}
+
 int runSession(int argc, char** argv) {
     // A GUI application wants a runtime folder of the user's own; give it a private one rather
     // than a warning when the session has none.
@@ -114,7 +166,22 @@ int runSession(int argc, char** argv) {
                                     "(timeline.png) and the page that shows them (index.html).",
                                     "dir");
     const QCommandLineOption at("at", "The rendered map's moment in ms of scenario time (default: the middle).", "ms");
-    parser.addOptions({json, x11, quiet, commands, plugin, api8, api26, seed, render, at});
+    const QCommandLineOption platform("platform",
+                                      "Where the players whose scenario names no platform run their module: linux "
+                                      "(the default), win64 or win32 (the Windows module under Wine, behind the "
+                                      "bridge); PLAYER=NAME sets one player's, over the scenario's. Repeatable.",
+                                      "name");
+    const QCommandLineOption win64("win64-build",
+                                   "The 64-bit Windows build holding valdra_radio_win64.dll and "
+                                   "valdra_bridge_win64.exe (default: $VALDRA_WIN64_BUILD, else win64/ next to "
+                                   "this program).",
+                                   "dir");
+    const QCommandLineOption win32("win32-build",
+                                   "The 32-bit Windows build holding valdra_radio_win32.dll and "
+                                   "valdra_bridge_win32.exe (default: $VALDRA_WIN32_BUILD, else win32/ next to "
+                                   "this program).",
+                                   "dir");
+    parser.addOptions({json, x11, quiet, commands, plugin, api8, api26, seed, render, at, platform, win64, win32});
     if (!parser.parse(commandLine(argc, argv))) {
         complain(parser.errorText());
         return kExitUsage;
@@ -170,6 +237,15 @@ int runSession(int argc, char** argv) {
     options.seed = seedValue;
     options.renderDir = parser.value(render);
     options.renderAtMs = atMs;
+    if (!applyPlatforms(parser.values(platform), &scenario, &options)) {
+        return kExitUsage;
+    }
+    options.win64Dir = windowsBuild(parser.value(win64), "VALDRA_WIN64_BUILD", builtDir + "/win64");
+    options.win32Dir = windowsBuild(parser.value(win32), "VALDRA_WIN32_BUILD", builtDir + "/win32");
+    options.wineRun = VALDRA_WINE_RUN;
+    if (!windowsReady(scenario, options)) {
+        return kExitCannotRun;
+    }
     if (!QFileInfo(options.pluginPath).isFile()) {
         complain("no plugin at " + options.pluginPath +
                  " (build the target valdra_radio or valdra_radio26, or give --plugin)");

@@ -1,5 +1,6 @@
 #include "player_client.h"
 
+#include "bridged_plugin.h"
 #include "message_link.h"
 #include "monotonic_clock.h"
 #include "plugin_library26.h"
@@ -116,6 +117,12 @@ void PlayerClient::onServerGone() {
 void PlayerClient::setup(const QJsonObject& message) {
     epochMs_ = message["epoch"].toDouble();
     x11_ = message["x11"].toBool();
+    // A Windows player's module runs under Wine behind its bridge.
+    if (message["platform"].toString().startsWith("win")) {
+        bridged_ = BridgedPlugin::Setup{message["wineRun"].toString().toStdString(),
+                                        message["bridge"].toString().toStdString(), std::string(),
+                                        message["wineDir"].toString().toStdString()};
+    }
     commandId_ = message["commandId"].toString().toStdString();
     client_.configPath = message["configPath"].toString().toStdString();
     microphone_ = std::make_unique<Microphone>(microphoneModeNamed(message["microphone"].toString()));
@@ -192,18 +199,25 @@ void PlayerClient::installHooks() {
 
 bool PlayerClient::loadPlugin(const QString& path) {
     std::string error;
-    library_ = LoadedPlugin::open(path.toStdString(), &error);
+    if (bridged_) {
+        bridged_->module = path.toStdString();
+        library_ = BridgedPlugin::open(*bridged_, &error);
+    } else {
+        library_ = LoadedPlugin::open(path.toStdString(), &error);
+    }
     if (!library_) {
         fatal(QString("cannot load the plugin %1: %2").arg(path, QString::fromStdString(error)));
         return false;
     }
+    library_->setActivityHook([this]() { queueInspection(); });
     library_->start(client_, commandId_);
     running_ = true;
-    if (PluginLibrary26* audio = library_->audio26()) {
+    const LoadedPlugin::VoiceCallbacks callbacks = library_->voiceCallbacks();
+    if (callbacks.voice && callbacks.mix) {
         // The current client edits voices on its own audio thread; what it measures there is
         // looked at on this thread.
         audioThread_ = std::make_unique<ClientAudioThread>(
-            audio->onEditPlaybackVoiceDataEvent, audio->onEditMixedPlaybackVoiceDataEvent, kConnection,
+            callbacks.voice, callbacks.mix, kConnection,
             [this]() { QMetaObject::invokeMethod(this, "inspectAudio", Qt::QueuedConnection); }, speech_);
         observer_->setAudioThread(audioThread_.get());
         openCapture();
@@ -287,13 +301,13 @@ void PlayerClient::applyRecord(const QJsonObject& message) {
         const QJsonArray position = message["position"].toArray();
         observer_->setOwnPosition(position[0].toDouble(), position[1].toDouble(), position[2].toDouble());
     }
-    if (x11_) {
+    if (x11_ && !bridged_) {
         // The record comes through the X clipboard; its lag is taken when it arrives.
         pendingRecordDues_.push_back(message["due"].toDouble());
         return;
     }
     measureScheduled(message);
-    if (running_) {
+    if (running_ && !library_->writeRecord(message["text"].toString().toStdString())) {
         QGuiApplication::clipboard()->setText(message["text"].toString(), QClipboard::Clipboard);
     }
     recordArrived();

@@ -4,6 +4,7 @@
 // voice server, and carries the session's events to it. Talks to the coordinating process
 // over a local socket.
 
+#include "bridged_plugin.h"
 #include "client_audio_thread.h"
 #include "fmod_playback.h"
 #include "lag_stats.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace sim {
@@ -109,6 +111,7 @@ private:
     std::string commandId_;
     double epochMs_ = 0;
     bool x11_ = false;
+    std::optional<BridgedPlugin::Setup> bridged_;  // set: a Windows player
     bool running_ = false;  // the plugin is loaded and not shut down
     bool talking_ = false;
     bool microphoneQueued_ = false;

@@ -98,6 +98,7 @@ struct PlayerSetup {
     GameUpdate game;     // the state the first record starts from
     bool plugin = true;  // false: a voice client without the plugin, which sends only raw commands
     QString says{};      // the words the player speaks; empty: its name and call sign
+    QString platform{};  // "linux", "win64", "win32" (the module under Wine); empty: not set
 };
 
 struct Scenario {

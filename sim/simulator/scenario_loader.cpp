@@ -274,7 +274,7 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
         fail(field, "must be an object, not " + describe(value));
     }
     const QJsonObject object = value.toObject();
-    attempt([&] { allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "says", "game"}); });
+    attempt([&] { allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform"}); });
     if (!object.contains("name")) {
         fail(field + ".name", "missing");
     }
@@ -315,6 +315,11 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
     }
     if (object.contains("says")) {
         attempt([&] { player->says = readString(object["says"], field + ".says"); });
+    }
+    if (object.contains("platform")) {
+        attempt([&] {
+            player->platform = readChoice(object["platform"], field + ".platform", {"linux", "win64", "win32"});
+        });
     }
     if (object.contains("game")) {
         attempt([&] {

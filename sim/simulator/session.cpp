@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QLocalSocket>
@@ -26,6 +27,7 @@ namespace sim {
 namespace {
 
 constexpr int kStartupTimeoutMs = 120000;
+constexpr int kWindowsPlayersPerServer = 8;
 constexpr int kFinishTimeoutMs = 60000;
 constexpr int kExitCannotRender = 3;  // as when the session could not run
 constexpr double kStartLeadMs = 200;
@@ -197,6 +199,33 @@ QString Session::configPath(const PlayerProcess& player) const {
     return runtimeDir_.isValid() && QDir().mkpath(folder) ? folder + "/" : QString();
 }
 
+// One Wine server runs every program of its prefix, one request at a time: the Windows players
+// share out VALDRA_WINE_SERVERS prefixes (default: one for every eight of them), each made once
+// under the folder tools/wine_run.sh uses, so that that many servers serve them side by side.
+QString Session::wineDir(const PlayerProcess& player) const {
+    int windowsPlayers = 0;
+    for (const PlayerSetup& setup : scenario_.players) {
+        windowsPlayers += platformOf(setup, options_) != "linux" ? 1 : 0;
+    }
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("VALDRA_WINE_SERVERS", &given);
+    const int servers = given ? asked : (windowsPlayers + kWindowsPlayersPerServer - 1) / kWindowsPlayersPerServer;
+    if (servers <= 1) {
+        return QString();
+    }
+    const QString base = qEnvironmentVariable(
+        "VALDRA_WINE_DIR", QFileInfo(options_.wineRun).absolutePath() + "/../build/wine");
+    return QDir::cleanPath(base) + QString("/server%1").arg(player.index() % servers);
+}
+
+// The scenario's word for the player first, then the command line's.
+QString Session::platformOf(const PlayerSetup& player, const Options& options) {
+    if (!player.platform.isEmpty()) {
+        return player.platform;
+    }
+    return options.platform.isEmpty() ? QString("linux") : options.platform;
+}
+
 QJsonObject Session::setupMessage(const PlayerProcess& player) const {
     QJsonArray channels;
     for (const VoiceServer::ChannelInfo& channel : server_.channels()) {
@@ -213,10 +242,18 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
         }
     }
     static const char* const kModes[] = {"vad", "ptt", "open"};
+    const QString platform = platformOf(player.setup(), options_);
+    const bool windows = platform != "linux";
+    const QString windowsDir = platform == "win64" ? options_.win64Dir : options_.win32Dir;
+    const QString module = windows ? windowsDir + "/valdra_radio_" + platform + ".dll" : options_.pluginPath;
     return QJsonObject{{"type", "setup"},
                        {"id", player.setup().id},
                        {"commandId", kCommandId},
-                       {"plugin", player.setup().plugin ? options_.pluginPath : QString()},
+                       {"plugin", player.setup().plugin ? module : QString()},
+                       {"platform", platform},
+                       {"bridge", windows ? windowsDir + "/valdra_bridge_" + platform + ".exe" : QString()},
+                       {"wineRun", windows ? options_.wineRun : QString()},
+                       {"wineDir", windows ? wineDir(player) : QString()},
                        {"configPath", configPath(player)},
                        {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
                        {"channels", channels},

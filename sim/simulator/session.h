@@ -37,6 +37,10 @@ public:
     struct Options {
         QString program;     // this executable, run again as each player
         QString pluginPath;  // the built module the players load
+        QString platform;    // of the players whose scenario names none; empty: linux
+        QString win64Dir;    // the Windows builds: valdra_radio_win64.dll and valdra_bridge_win64.exe
+        QString win32Dir;
+        QString wineRun;     // tools/wine_run.sh, which runs a bridge under Wine
         bool x11 = false;
         bool quiet = false;
         bool json = false;
@@ -50,6 +54,8 @@ public:
     ~Session() override;
 
     bool start();  // false: could not start; the report says why
+    // "linux", "win64" or "win32": where the player's module runs.
+    static QString platformOf(const PlayerSetup& player, const Options& options);
 
 signals:
     void finished(int exitStatus);
@@ -81,6 +87,7 @@ private:
     QString capturePath(const PlayerProcess& player) const;
     int writeRendered(int status);
     QJsonObject setupMessage(const PlayerProcess& player) const;
+    QString wineDir(const PlayerProcess& player) const;  // empty: the players share one prefix
     QString configPath(const PlayerProcess& player) const;
     QJsonArray serverClients() const;
     void beginTimeline();

@@ -91,8 +91,10 @@ void Self::setPosition(const Vector3& p, int heading) {
     const double turn = static_cast<double>(360LL - heading);
     const Transform frame = Transform() * Transform::translation(p.x, p.y, p.z) * Transform::rotationZ(turn);
     worldToLocal = frame.inverted();
+    // Most records come with no radio hearing anyone: then no peer needs looking up there.
+    const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
     for (const auto& peer : peerPositions) {
-        const Vector3 vector = heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
+        const Vector3 vector = radiosHear && heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }

@@ -7,7 +7,6 @@
 #include "radio/receiver_table.h"
 #include "voice_types.h"
 
-
 #include <memory>
 #include <vector>
 
@@ -46,6 +45,8 @@ public:
 
     // Seen by tests and tools.
     const ReceiverTable& heardPeers() const { return receivers; }
+    // Whether hears() holds for any peer.
+    bool hearsAnyone() const { return !transmitting_ && !receivers.empty(); }
     const RadioAudio& sound() const { return *audio; }
 
 private:

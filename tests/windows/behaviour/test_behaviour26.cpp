@@ -7,11 +7,14 @@
 // their clipboards apart.
 
 #include "api26/plugin_exports.h"
+#include "message_pump.h"
 #include "own_window_station.h"
+#include "plugin_library26.h"
+#include "services/win32/win32_text.h"
 #include "sim_client.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -42,26 +45,8 @@ const DWORD kGenerousMs = 20000;
 
 // ---- text and paths
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) {
-        return std::wstring();
-    }
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-    return result;
-}
-
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-    return result;
-}
+using win32_text::utf8;
+using win32_text::wide;
 
 // A Unix path of the build, as Wine shows it: /x/y is Z:\x\y.
 std::wstring windowsPath(std::string path) {
@@ -77,8 +62,8 @@ std::wstring windowsPath(std::string path) {
 }
 
 std::string readWholeFile(const std::wstring& path, bool* found = nullptr) {
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (found != nullptr) {
         *found = file != INVALID_HANDLE_VALUE;
     }
@@ -96,13 +81,14 @@ std::string readWholeFile(const std::wstring& path, bool* found = nullptr) {
 }
 
 bool writeWholeFile(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }
@@ -161,36 +147,15 @@ std::wstring freshFolder(const std::wstring& name) {
 // ---- the message loop of the main thread
 
 void pumpOnce(DWORD waitMs) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    if (waitMs > 0) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    message_pump::serve(waitMs);
 }
 
-// Serves the messages of this thread until the condition holds or the time is up; the last
-// look at the condition comes after the last messages served.
 bool pumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = kGenerousMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        pumpOnce(0);
-        if (condition()) {
-            return true;
-        }
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) {
-            pumpOnce(0);
-            return condition();
-        }
-        pumpOnce(static_cast<DWORD>(std::min<ULONGLONG>(20, deadline - now)));
-    }
+    return message_pump::until(condition, timeoutMs);
 }
 
 void pumpFor(DWORD milliseconds) {
-    pumpUntil([] { return false; }, milliseconds);
+    message_pump::serveFor(milliseconds);
 }
 
 double secondsSince(ULONGLONG start) {
@@ -278,8 +243,8 @@ int writeFromAnotherProcess(const std::string& text, DWORD holdMs) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (held == nullptr ||
-        !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (held == nullptr || !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                           &startup, &process)) {
         if (held != nullptr) {
             CloseHandle(held);
         }
@@ -299,70 +264,9 @@ int writeFromAnotherProcess(const std::string& text, DWORD holdMs) {
 
 // ---- the module, through its entry points only
 
-struct Module {
-    HMODULE handle = nullptr;
-    std::string error;
-    valdra26::NameFn name = nullptr;
-    valdra26::NameFn version = nullptr;
-    valdra26::ApiVersionFn apiVersion = nullptr;
-    valdra26::NameFn author = nullptr;
-    valdra26::NameFn description = nullptr;
-    valdra26::SetFunctionPointersFn setFunctionPointers = nullptr;
-    valdra26::InitFn init = nullptr;
-    valdra26::ShutdownFn shutdown = nullptr;
-    valdra26::RegisterPluginIdFn registerPluginID = nullptr;
-    valdra26::ConnectionChangedFn currentServerConnectionChanged = nullptr;
-    valdra26::ConnectStatusFn onConnectStatusChangeEvent = nullptr;
-    valdra26::TalkStatusFn onTalkStatusChangeEvent = nullptr;
-    valdra26::PluginCommandFn onPluginCommandEvent = nullptr;
-    valdra26::PlaybackVoiceFn onEditPlaybackVoiceDataEvent = nullptr;
-    valdra26::MixedPlaybackFn onEditMixedPlaybackVoiceDataEvent = nullptr;
-
-    static std::wstring path() { return windowsPath(VALDRA_MODULE_PATH); }
-
-    template <typename Fn>
-    bool resolve(Fn* slot, const char* entryPoint) {
-        *slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, entryPoint)));
-        if (*slot == nullptr) {
-            error += std::string(error.empty() ? "" : ", ") + "no entry point " + entryPoint;
-            return false;
-        }
-        return true;
-    }
-
-    bool load() {
-        error.clear();
-        handle = LoadLibraryW(path().c_str());
-        if (handle == nullptr) {
-            error = "LoadLibraryW(" + utf8(path()) + ") failed: error " + std::to_string(GetLastError());
-            return false;
-        }
-        bool ok = true;
-        ok &= resolve(&name, "ts3plugin_name");
-        ok &= resolve(&version, "ts3plugin_version");
-        ok &= resolve(&apiVersion, "ts3plugin_apiVersion");
-        ok &= resolve(&author, "ts3plugin_author");
-        ok &= resolve(&description, "ts3plugin_description");
-        ok &= resolve(&setFunctionPointers, "ts3plugin_setFunctionPointers");
-        ok &= resolve(&init, "ts3plugin_init");
-        ok &= resolve(&shutdown, "ts3plugin_shutdown");
-        ok &= resolve(&registerPluginID, "ts3plugin_registerPluginID");
-        ok &= resolve(&currentServerConnectionChanged, "ts3plugin_currentServerConnectionChanged");
-        ok &= resolve(&onConnectStatusChangeEvent, "ts3plugin_onConnectStatusChangeEvent");
-        ok &= resolve(&onTalkStatusChangeEvent, "ts3plugin_onTalkStatusChangeEvent");
-        ok &= resolve(&onPluginCommandEvent, "ts3plugin_onPluginCommandEvent");
-        ok &= resolve(&onEditPlaybackVoiceDataEvent, "ts3plugin_onEditPlaybackVoiceDataEvent");
-        ok &= resolve(&onEditMixedPlaybackVoiceDataEvent, "ts3plugin_onEditMixedPlaybackVoiceDataEvent");
-        return ok;
-    }
-
-    void unload() {
-        if (handle != nullptr) {
-            FreeLibrary(handle);
-            handle = nullptr;
-        }
-    }
-};
+std::wstring modulePath() {
+    return windowsPath(VALDRA_MODULE_PATH);
+}
 
 // A buffer with guard samples on both sides, to see that nothing beyond the frames is touched.
 struct GuardedBuffer {
@@ -372,7 +276,10 @@ struct GuardedBuffer {
     GuardedBuffer(int frames, int channels, bool silent = false)
         : samples(static_cast<size_t>(frames) * channels + 2 * kGuardSamples, kGuard) {
         for (int i = 0; i < frames * channels; ++i) {
-            data()[i] = silent ? 0 : static_cast<short>(8000.0 * std::cos(2 * 3.14159265358979 * 1000.0 * (i / channels) / 48000.0));
+            data()[i] =
+                silent
+                    ? 0
+                    : static_cast<short>(8000.0 * std::cos(2 * 3.14159265358979 * 1000.0 * (i / channels) / 48000.0));
         }
     }
     short* data() { return samples.data() + kGuardSamples; }
@@ -405,29 +312,35 @@ protected:
         client.addClient(1, lobby);
         client.addClient(5, lobby);
         client.setPreprocessor("vad", "false");
-        ASSERT_TRUE(module.load()) << module.error;
+        load();
     }
 
     void TearDown() override {
         if (started) {
-            module.shutdown();
+            module->shutdown();
             started = false;
         }
         pumpOnce(0);
-        module.unload();
+        module.reset();
+    }
+
+    // The module loaded from its path as the client loads it.
+    void load() {
+        module = std::make_unique<sim::PluginLibrary26>(utf8(modulePath()));
+        ASSERT_TRUE(module->loaded()) << module->error();
     }
 
     // The client's start of a plugin, on this thread, which becomes the module's main thread.
     void start(const api26::HostTable& table) {
-        module.setFunctionPointers(table);
-        ASSERT_EQ(module.init(), 0);
+        module->setFunctionPointers(table);
+        ASSERT_EQ(module->init(), 0);
         started = true;
-        module.registerPluginID(kPluginId);
+        module->registerPluginID(kPluginId);
     }
     void start() { start(client.functions26()); }
 
     void stop() {
-        module.shutdown();
+        module->shutdown();
         started = false;
     }
 
@@ -442,7 +355,7 @@ protected:
     }
 
     void peerCommand(const char* text, uint16_t invoker) {
-        module.onPluginCommandEvent(1, "valdra_radio", text, invoker, "peer", "uid-peer");
+        module->onPluginCommandEvent(1, "valdra_radio", text, invoker, "peer", "uid-peer");
     }
 
     // Game data with the long-range radio on 32; peer 5 in the channel, 2500 units away,
@@ -461,7 +374,7 @@ protected:
     sim::SimClient client;
     ChannelId lobby = 0;
     ChannelId game = 0;
-    Module module;
+    std::unique_ptr<sim::PluginLibrary26> module;
     bool started = false;
 };
 
@@ -469,14 +382,14 @@ protected:
 
 TEST_F(Behaviour26, ExportsTheFifteenEntryPointsByTheirPlainNames) {
     EXPECT_TRUE(own_window_station::inside(L"ValdraBehaviour26")) << "a clipboard of this run's own";
-    EXPECT_EQ(module.apiVersion(), 26);
-    ASSERT_NE(module.name(), nullptr);
-    EXPECT_STRNE(module.name(), "");
-    ASSERT_NE(module.version(), nullptr);
-    EXPECT_STRNE(module.version(), "");
-    EXPECT_NE(module.author(), nullptr);
-    EXPECT_NE(module.description(), nullptr);
-    const std::wstring file = Module::path();
+    EXPECT_EQ(module->apiVersion(), 26);
+    ASSERT_NE(module->name(), nullptr);
+    EXPECT_STRNE(module->name(), "");
+    ASSERT_NE(module->version(), nullptr);
+    EXPECT_STRNE(module->version(), "");
+    EXPECT_NE(module->author(), nullptr);
+    EXPECT_NE(module->description(), nullptr);
+    const std::wstring file = modulePath();
     EXPECT_NE(file.find(L"valdra_radio_" VALDRA_WINDOWS_PLATFORM_NAME L".dll"), std::wstring::npos) << utf8(file);
 }
 
@@ -534,7 +447,8 @@ TEST_F(Behaviour26, TheSlotsItCallsAreWhereTheClientPutsThem) {
     EXPECT_FALSE(client.callsTo("hostCurrentConnection").empty()) << "slot 183";
     ASSERT_EQ(client.log().size(), 1u) << "slot 6";
     EXPECT_EQ(client.log()[0].severity, 2);
-    EXPECT_NE(client.log()[0].message.find("cannot write the beep sounds"), std::string::npos) << client.log()[0].message;
+    EXPECT_NE(client.log()[0].message.find("cannot write the beep sounds"), std::string::npos)
+        << client.log()[0].message;
 
     startSession();
     EXPECT_FALSE(client.callsTo("hostChannelIdByPath").empty()) << "slot 87";
@@ -560,7 +474,7 @@ TEST_F(Behaviour26, TheSlotsItCallsAreWhereTheClientPutsThem) {
 // The client hands the table by value and may free its own copy once the call returns.
 TEST_F(Behaviour26, KeepsItsOwnCopyOfTheTable) {
     auto* table = new api26::HostTable(client.functions26());
-    module.setFunctionPointers(*table);
+    module->setFunctionPointers(*table);
     std::memset(static_cast<void*>(table), 0, sizeof *table);
     delete table;
     {
@@ -570,9 +484,9 @@ TEST_F(Behaviour26, KeepsItsOwnCopyOfTheTable) {
         // Another table, changed after the call, on the stack that the call used.
         std::memset(static_cast<void*>(&changed), 0xff, sizeof changed);
     }
-    ASSERT_EQ(module.init(), 0);
+    ASSERT_EQ(module->init(), 0);
     started = true;
-    module.registerPluginID(kPluginId);
+    module->registerPluginID(kPluginId);
     startSession();
     EXPECT_EQ(client.callsTo("hostMoveClient"), Calls{"hostMoveClient(1, 1, 2, \"7086\")"});
 }
@@ -582,7 +496,8 @@ TEST_F(Behaviour26, KeepsItsOwnCopyOfTheTable) {
 TEST_F(Behaviour26, TheFirstRecordMovesIntoTheGamesChannelAndBroadcasts) {
     start();
     bool found = false;
-    EXPECT_EQ(readWholeFile(configFolder + L"valdra_radio\\sounds\\rbt_long.wav", &found), committedSound("rbt_long.wav"));
+    EXPECT_EQ(readWholeFile(configFolder + L"valdra_radio\\sounds\\rbt_long.wav", &found),
+              committedSound("rbt_long.wav"));
     EXPECT_TRUE(found);
     EXPECT_EQ(client.channelOf(1), lobby) << "nothing before a record";
     startSession();
@@ -592,7 +507,7 @@ TEST_F(Behaviour26, TheFirstRecordMovesIntoTheGamesChannelAndBroadcasts) {
     peerCommand(kTransmit5, 5);
     EXPECT_FALSE(client.muted(5));
     std::vector<short> voice(480, 1000);
-    module.onEditPlaybackVoiceDataEvent(1, 5, voice.data(), 480, 1);
+    module->onEditPlaybackVoiceDataEvent(1, 5, voice.data(), 480, 1);
     EXPECT_NE(voice, std::vector<short>(480, 1000)) << "a radio voice";
 
     stop();
@@ -686,7 +601,7 @@ TEST_F(Behaviour26, ACommandFromAnotherThreadTakesEffectOnTheMainThread) {
     std::atomic<bool> returned{false};
     std::thread network([&] {
         std::string text = kTransmit5;
-        module.onPluginCommandEvent(1, "valdra_radio", text.c_str(), 5, "five", "uid-5");
+        module->onPluginCommandEvent(1, "valdra_radio", text.c_str(), 5, "five", "uid-5");
         std::fill(text.begin(), text.end(), 'x');  // the caller's text is gone once the call returns
         returned = true;
     });
@@ -709,7 +624,7 @@ TEST_F(Behaviour26, AShutdownFromAnotherThreadWaitsForTheMainThreadWithoutDeadlo
     std::atomic<bool> returned{false};
     std::atomic<bool> movedBeforeReturn{false};
     std::thread other([&] {
-        module.shutdown();
+        module->shutdown();
         movedBeforeReturn = !movedOn.empty();  // the main thread moved, then let this one go
         returned = true;
     });
@@ -745,7 +660,7 @@ TEST_F(Behaviour26, CommandsFromManyThreadsArriveWhileTheMainThreadPumps) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
                 const std::string text = "5:KX::position{" + std::to_string(t * 100 + i) + ";0;0;0}";
-                module.onPluginCommandEvent(1, "valdra_radio", text.c_str(), 5, "five", "uid-5");
+                module->onPluginCommandEvent(1, "valdra_radio", text.c_str(), 5, "five", "uid-5");
             }
             ++returned;
         });
@@ -797,21 +712,22 @@ TEST_F(Behaviour26, VoiceCallbacksOnAnAudioThreadTouchOnlyTheirFrames) {
                 for (uint16_t speaker : {uint16_t{5}, uint16_t{6}, uint16_t{9}}) {
                     GuardedBuffer buffer(frames, channels);
                     const GuardedBuffer clean(frames, channels);
-                    module.onEditPlaybackVoiceDataEvent(1, speaker, buffer.data(), frames, channels);
+                    module->onEditPlaybackVoiceDataEvent(1, speaker, buffer.data(), frames, channels);
                     results.push_back({"voice of " + std::to_string(speaker) + ", " + size,
                                        buffer.guardsIntact(frames, channels), buffer.samples != clean.samples,
                                        speaker == 5 && frames > 0});
                 }
                 GuardedBuffer otherConnection(frames, channels);
                 const GuardedBuffer clean(frames, channels);
-                module.onEditPlaybackVoiceDataEvent(2, 5, otherConnection.data(), frames, channels);
-                results.push_back({"voice on another connection, " + size, otherConnection.guardsIntact(frames, channels),
+                module->onEditPlaybackVoiceDataEvent(2, 5, otherConnection.data(), frames, channels);
+                results.push_back({"voice on another connection, " + size,
+                                   otherConnection.guardsIntact(frames, channels),
                                    otherConnection.samples != clean.samples, false});
 
                 GuardedBuffer mix(frames, channels, true);
                 const GuardedBuffer silent(frames, channels, true);
                 unsigned int fill = 0;
-                module.onEditMixedPlaybackVoiceDataEvent(1, mix.data(), frames, channels, nullptr, &fill);
+                module->onEditMixedPlaybackVoiceDataEvent(1, mix.data(), frames, channels, nullptr, &fill);
                 results.push_back({"mix with hiss, " + size, mix.guardsIntact(frames, channels),
                                    mix.samples != silent.samples, frames > 0});
             }
@@ -838,7 +754,7 @@ TEST_F(Behaviour26, VoiceCallbacksOnAnAudioThreadTouchOnlyTheirFrames) {
     std::thread after([&] {
         GuardedBuffer buffer(480, 2);
         const GuardedBuffer clean(480, 2);
-        module.onEditPlaybackVoiceDataEvent(1, 5, buffer.data(), 480, 2);
+        module->onEditPlaybackVoiceDataEvent(1, 5, buffer.data(), 480, 2);
         changed = buffer.samples != clean.samples;
     });
     after.join();
@@ -854,8 +770,8 @@ TEST_F(Behaviour26, VoiceCallbacksWhileRecordsAndCommandsArrive) {
         std::vector<short> voice(480 * 2), mix(480 * 2);
         unsigned int fill = 0;
         while (!stop) {
-            module.onEditPlaybackVoiceDataEvent(1, 5, voice.data(), 480, 2);
-            module.onEditMixedPlaybackVoiceDataEvent(1, mix.data(), 480, 2, nullptr, &fill);
+            module->onEditPlaybackVoiceDataEvent(1, 5, voice.data(), 480, 2);
+            module->onEditMixedPlaybackVoiceDataEvent(1, mix.data(), 480, 2, nullptr, &fill);
             ++rounds;
         }
     });
@@ -876,7 +792,7 @@ TEST_F(Behaviour26, VoiceCallbacksWhileRecordsAndCommandsArrive) {
         std::thread check([&] {
             GuardedBuffer buffer(480, 1);
             const GuardedBuffer clean(480, 1);
-            module.onEditPlaybackVoiceDataEvent(1, 5, buffer.data(), 480, 1);
+            module->onEditPlaybackVoiceDataEvent(1, 5, buffer.data(), 480, 1);
             changed = buffer.samples != clean.samples;
         });
         check.join();
@@ -960,7 +876,9 @@ TEST_F(Behaviour26, ACommandThatSpeaksForAnotherThanItsInvokerIsIgnored) {
         const char* text;
         Calls calls;
     } cases[] = {
-        {"its own", 5, "5:KX::position{3;4;0;0}",
+        {"its own",
+         5,
+         "5:KX::position{3;4;0;0}",
          {"hostOwnClientId(1)", "hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))"}},
         {"speaking for another", 6, "5:KX::position{3;4;0;0}", {}},
         {"speaking for the own client", 6, "1:KX::position{3;4;0;0}", {}},
@@ -976,8 +894,8 @@ TEST_F(Behaviour26, ACommandThatSpeaksForAnotherThanItsInvokerIsIgnored) {
     // The same from another thread: a forged command, then a genuine one; the genuine one's
     // effect shows the forged one was served before it, without effect.
     std::thread network([&] {
-        module.onPluginCommandEvent(1, "valdra_radio", "5:KX::startTransmit{32,10000}", 6, "six", "uid-6");
-        module.onPluginCommandEvent(1, "valdra_radio", "6:KX::position{1;0;0;0}", 6, "six", "uid-6");
+        module->onPluginCommandEvent(1, "valdra_radio", "5:KX::startTransmit{32,10000}", 6, "six", "uid-6");
+        module->onPluginCommandEvent(1, "valdra_radio", "6:KX::position{1;0;0;0}", 6, "six", "uid-6");
     });
     network.join();
     ASSERT_TRUE(pumpUntil([&] { return !client.callsTo("hostSet3DPosition").empty(); }));
@@ -994,7 +912,7 @@ TEST_F(Behaviour26, UnloadedAndLoadedAgainItWorksAgain) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         if (round > 0) {
-            ASSERT_TRUE(module.load()) << module.error;
+            load();
             ASSERT_TRUE(emptyClipboard());
         }
         client.clearSent();
@@ -1005,9 +923,10 @@ TEST_F(Behaviour26, UnloadedAndLoadedAgainItWorksAgain) {
         EXPECT_EQ(client.sent()[0].text, "1:KX::stopTalk{}");
         stop();
         EXPECT_EQ(client.channelOf(1), lobby);
-        const HMODULE was = module.handle;
-        module.unload();
-        EXPECT_EQ(GetModuleHandleW(Module::path().c_str()), nullptr) << "the module stayed loaded";
+        const HMODULE was = GetModuleHandleW(modulePath().c_str());
+        ASSERT_NE(was, nullptr);
+        module.reset();
+        EXPECT_EQ(GetModuleHandleW(modulePath().c_str()), nullptr) << "the module stayed loaded";
         WNDCLASSEXW info = {};
         info.cbSize = sizeof info;
         EXPECT_FALSE(GetClassInfoExW(reinterpret_cast<HINSTANCE>(was), L"ValdraRadioServices", &info))

@@ -5,58 +5,22 @@
 // Prints "ready" once the module runs, then "moved" and the commands it sent, and exits 0
 // when it moved into the game's channel within 30 seconds.
 
-#include "api26/plugin_exports.h"
+#include "message_pump.h"
+#include "plugin_library26.h"
 #include "sim_client.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
-
-namespace {
-
-template <typename Function>
-Function entryPoint(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// Serves the module's window until the condition holds or the time is up.
-template <typename Condition>
-bool pumpUntil(Condition done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: x_clipboard_host MODULE.dll CONFIG_FOLDER\n");
         return 2;
     }
-    const HMODULE module = LoadLibraryA(argv[1]);
-    if (module == nullptr) {
-        std::printf("LoadLibrary error: %lu\n", GetLastError());
-        return 1;
-    }
-    const auto setFunctionPointers =
-        entryPoint<valdra26::SetFunctionPointersFn>(module, "ts3plugin_setFunctionPointers");
-    const auto init = entryPoint<valdra26::InitFn>(module, "ts3plugin_init");
-    const auto registerPluginId = entryPoint<valdra26::RegisterPluginIdFn>(module, "ts3plugin_registerPluginID");
-    const auto shutdown = entryPoint<valdra26::ShutdownFn>(module, "ts3plugin_shutdown");
-    if (!setFunctionPointers || !init || !registerPluginId || !shutdown) {
-        std::printf("entry points missing\n");
+    sim::PluginLibrary26 module(argv[1]);
+    if (!module.loaded()) {
+        std::printf("%s\n", module.error().c_str());
         return 1;
     }
 
@@ -67,14 +31,14 @@ int main(int argc, char** argv) {
     const ChannelId game = client.addChannel({"PvP_VYN", "RT"}, "7086");
     client.addClient(1, lobby);
     client.setPreprocessor("vad", "false");
-    setFunctionPointers(client.functions26());
-    init();
-    registerPluginId("valdra-plugin-id");
+    module.setFunctionPointers(client.functions26());
+    module.init();
+    module.registerPluginID("valdra-plugin-id");
     std::printf("ready\n");
     std::fflush(stdout);
 
     const bool moved =
-        pumpUntil([&] { return client.channelOf(1) == game && !client.sent().empty(); }, std::chrono::seconds(30));
+        message_pump::until([&] { return client.channelOf(1) == game && !client.sent().empty(); }, 30000);
     if (moved) {
         std::printf("moved\n");
         for (const sim::SentCommand& command : client.sent()) {
@@ -84,8 +48,7 @@ int main(int argc, char** argv) {
         std::printf("no move: in channel %llu, %zu commands sent\n",
                     static_cast<unsigned long long>(client.channelOf(1)), client.sent().size());
     }
-    shutdown();
-    FreeLibrary(module);
+    module.shutdown();
     std::fflush(stdout);
     return moved && client.faults().empty() ? 0 : 1;
 }
