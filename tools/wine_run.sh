@@ -32,8 +32,14 @@ if [ ! -e "$dir/prefix.ready" ]; then
           rm "$registry"
           cp "$VALDRA_WINE_BASE/prefix/$(basename "$registry")" "$registry"
         done
+        if [ -n "${VALDRA_WINE_DISPLAY:-}" ]; then
+          wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >>"$dir/prefix.log" 2>&1
+          wineserver -w
+        fi
       else
         wineboot -i >"$dir/prefix.log" 2>&1
+        # No X display: the null graphics driver, with which hidden windows work too.
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$dir/prefix.log" 2>&1
         wineserver -w
       fi
       touch "$dir/prefix.ready"
