@@ -27,18 +27,7 @@ target_include_directories(valdra_win32_services PUBLIC src)
 target_compile_definitions(valdra_win32_services PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(valdra_win32_services PUBLIC valdra_core)
 
-valdra_interface(valdra_api26
-  src/host/api26/api26_host.cpp
-  src/host/api26/beep_files.cpp
-  src/host/api26/mixer_radio_audio.cpp
-  src/host/api26/ts3plugin.cpp
-)
-target_link_libraries(valdra_api26 PUBLIC valdra_mixer)
-
-# The plugin's code for interface 26 on Windows, for the tests that call it directly.
-add_library(valdra_objects26 INTERFACE)
-target_sources(valdra_objects26 INTERFACE $<TARGET_OBJECTS:valdra_api26> $<TARGET_OBJECTS:valdra_win32_services>)
-target_link_libraries(valdra_objects26 INTERFACE valdra_api26 valdra_win32_services valdra_core valdra_mixer)
+valdra_interface26(valdra_win32_services)
 
 # The module: exactly the fifteen entry points exported, under their plain names (the .def
 # file), no time stamp in its header, shipped stripped with its debug information beside it.

@@ -62,6 +62,17 @@ struct Answer {
 
     explicit Answer(const FrameWriter& frame) { result = resultOf(frame, &bytes, &reader, &holder); }
     bool ok() const { return reader != nullptr; }
+
+    // The slot's result, with the value the answer carries stored where the module asked for
+    // it when the call succeeded (the value is read either way, to keep the frame in step).
+    template <typename Value>
+    unsigned int storing(Value (FrameReader::*read)(), Value* out) const {
+        const Value value = ok() ? (reader->*read)() : Value{};
+        if (ok() && result == 0 && out != nullptr) {
+            *out = value;
+        }
+        return result;
+    }
 };
 
 unsigned int VALDRA_CDECL freeMemory(void* memory) {
@@ -159,11 +170,7 @@ unsigned int VALDRA_CDECL getClientID(uint64_t connection, uint16_t* client) {
     frame.u64(connection);
     frame.u8(client != nullptr ? 1 : 0);
     const Answer answer(frame);
-    const uint16_t value = answer.ok() ? answer.reader->u16() : 0;
-    if (answer.ok() && answer.result == 0 && client != nullptr) {
-        *client = value;
-    }
-    return answer.result;
+    return answer.storing(&FrameReader::u16, client);
 }
 
 unsigned int VALDRA_CDECL getClientSelfVariableAsInt(uint64_t connection, size_t flag, int* value) {
@@ -172,11 +179,7 @@ unsigned int VALDRA_CDECL getClientSelfVariableAsInt(uint64_t connection, size_t
     frame.u64(flag);
     frame.u8(value != nullptr ? 1 : 0);
     const Answer answer(frame);
-    const int read = answer.ok() ? answer.reader->i32() : 0;
-    if (answer.ok() && answer.result == 0 && value != nullptr) {
-        *value = read;
-    }
-    return answer.result;
+    return answer.storing(&FrameReader::i32, value);
 }
 
 unsigned int VALDRA_CDECL setClientSelfVariableAsInt(uint64_t connection, size_t flag, int value) {
@@ -217,11 +220,7 @@ unsigned int VALDRA_CDECL getChannelOfClient(uint64_t connection, uint16_t clien
     frame.u16(client);
     frame.u8(channel != nullptr ? 1 : 0);
     const Answer answer(frame);
-    const uint64_t value = answer.ok() ? answer.reader->u64() : 0;
-    if (answer.ok() && answer.result == 0 && channel != nullptr) {
-        *channel = value;
-    }
-    return answer.result;
+    return answer.storing(&FrameReader::u64, channel);
 }
 
 unsigned int VALDRA_CDECL getChannelIDFromChannelNames(uint64_t connection, char** names, uint64_t* channel) {
@@ -243,11 +242,7 @@ unsigned int VALDRA_CDECL getChannelIDFromChannelNames(uint64_t connection, char
     }
     frame.u8(channel != nullptr ? 1 : 0);
     const Answer answer(frame);
-    const uint64_t value = answer.ok() ? answer.reader->u64() : 0;
-    if (answer.ok() && answer.result == 0 && channel != nullptr) {
-        *channel = value;
-    }
-    return answer.result;
+    return answer.storing(&FrameReader::u64, channel);
 }
 
 unsigned int VALDRA_CDECL getConnectionStatus(uint64_t connection, int* status) {
@@ -255,11 +250,7 @@ unsigned int VALDRA_CDECL getConnectionStatus(uint64_t connection, int* status) 
     frame.u64(connection);
     frame.u8(status != nullptr ? 1 : 0);
     const Answer answer(frame);
-    const int value = answer.ok() ? answer.reader->i32() : 0;
-    if (answer.ok() && answer.result == 0 && status != nullptr) {
-        *status = value;
-    }
-    return answer.result;
+    return answer.storing(&FrameReader::i32, status);
 }
 
 void VALDRA_CDECL getConfigPath(char* path, size_t size) {
