@@ -3,6 +3,7 @@
 #include "windows_path.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -79,7 +80,11 @@ bool BridgedPlugin::begin(const Setup& setup, std::string* error) {
         });
     std::vector<std::string> environment;
     if (!setup.wineDir.empty()) {
+        // A prefix of its own for this player's share of the servers, made as a linked copy of
+        // the shared one above it (tools/wine_run.sh): seconds and megabytes, not a new prefix.
         environment.push_back("VALDRA_WINE_DIR=" + setup.wineDir);
+        environment.push_back("VALDRA_WINE_BASE=" +
+                              QFileInfo(QString::fromStdString(setup.wineDir)).path().toStdString());
     }
     if (!process_->start({setup.wineRun, setup.bridge, WindowsPath::fromUnix(setup.module)}, environment, error)) {
         return false;
