@@ -1,8 +1,5 @@
 #include "services/win32/message_window.h"
 
-#include "services/win32/win32_clipboard_watch.h"
-#include "services/win32/win32_timer.h"
-
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -136,9 +133,9 @@ bool MessageWindow::hand(std::function<void()> work, bool wait) {
     return false;
 }
 
-uintptr_t MessageWindow::addTimer(Win32Timer* timer) {
+uintptr_t MessageWindow::addTimer(std::function<void()> tick) {
     const uintptr_t id = nextId_++;
-    timers_[id] = timer;
+    timers_[id] = std::move(tick);
     return id;
 }
 
@@ -155,9 +152,9 @@ void MessageWindow::disarm(uintptr_t id) {
     KillTimer(window_, id);
 }
 
-uintptr_t MessageWindow::addWatch(Win32ClipboardWatch* watch) {
+uintptr_t MessageWindow::addWatch(std::function<void()> changed) {
     const uintptr_t id = nextId_++;
-    watches_[id] = watch;
+    watches_[id] = std::move(changed);
     if (!listening_) {
         listening_ = AddClipboardFormatListener(window_) != FALSE;
     }
@@ -189,7 +186,9 @@ void MessageWindow::onTimer(uintptr_t id) {
     }
     const auto timer = timers_.find(id);
     if (timer != timers_.end()) {
-        timer->second->onTick();
+        // A copy: the tick may end the timer, and its entry with it.
+        const std::function<void()> tick = timer->second;
+        tick();
     }
 }
 
@@ -206,7 +205,8 @@ void MessageWindow::onClipboardChanged() {
         }
         const auto watch = watches_.find(id);
         if (watch != watches_.end()) {
-            watch->second->changed();
+            const std::function<void()> changed = watch->second;
+            changed();
         }
     }
 }

@@ -9,9 +9,6 @@
 #include <functional>
 #include <map>
 
-class Win32Timer;
-class Win32ClipboardWatch;
-
 class MessageWindow {
 public:
     // The window while the services run; null before start and after stop.
@@ -32,14 +29,15 @@ public:
     // returning. False when there is no window to take it (the work is then dropped).
     static bool hand(std::function<void()> work, bool wait);
 
-    // Timers: an id for each, armed with SetTimer on the window.
-    uintptr_t addTimer(Win32Timer* timer);
+    // Timers: an id for each, armed with SetTimer on the window; tick is called when it comes.
+    uintptr_t addTimer(std::function<void()> tick);
     void removeTimer(uintptr_t id);
     void arm(uintptr_t id, int milliseconds);
     void disarm(uintptr_t id);
 
-    // Clipboard watches: the window listens to the clipboard while one exists.
-    uintptr_t addWatch(Win32ClipboardWatch* watch);
+    // Clipboard watches: the window listens to the clipboard while one exists, and calls each
+    // watch's changed on every change.
+    uintptr_t addWatch(std::function<void()> changed);
     void removeWatch(uintptr_t id);
     // The clipboard was held by another program: tell the watches again a little later.
     void retryClipboardSoon();
@@ -60,8 +58,8 @@ private:
     HWND window_;
     DWORD threadId_;
     uintptr_t nextId_ = 100;
-    std::map<uintptr_t, Win32Timer*> timers_;
-    std::map<uintptr_t, Win32ClipboardWatch*> watches_;
+    std::map<uintptr_t, std::function<void()>> timers_;
+    std::map<uintptr_t, std::function<void()>> watches_;
     bool listening_ = false;
     int clipboardRetries_ = 0;
 };

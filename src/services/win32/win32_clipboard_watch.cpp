@@ -36,7 +36,7 @@ std::wstring withLineFeeds(std::wstring text) {
 }  // namespace
 
 Win32ClipboardWatch::Win32ClipboardWatch(std::function<void()> changed)
-    : changed_(std::move(changed)), id(MessageWindow::instance()->addWatch(this)) {}
+    : id(MessageWindow::instance()->addWatch(std::move(changed))) {}
 
 Win32ClipboardWatch::~Win32ClipboardWatch() {
     if (MessageWindow* window = MessageWindow::instance()) {

@@ -10,9 +10,6 @@ public:
     explicit Win32ClipboardWatch(std::function<void()> changed);
     ~Win32ClipboardWatch() override;
 
-    void changed() const { changed_(); }
-
 private:
-    std::function<void()> changed_;
-    uintptr_t id;
+    uintptr_t id;  // the window calls back under this id
 };

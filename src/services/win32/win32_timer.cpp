@@ -15,7 +15,7 @@ int millisecondsUntil(std::chrono::steady_clock::time_point when) {
 
 Win32Timer::Win32Timer(std::function<void()> fired) : fired(std::move(fired)) {
     if (MessageWindow* window = MessageWindow::instance()) {
-        id = window->addTimer(this);
+        id = window->addTimer([this] { onTick(); });
     }
 }
 

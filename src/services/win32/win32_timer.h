@@ -16,10 +16,10 @@ public:
     bool active() const override { return active_; }
     int remainingMs() const override;
 
+private:
     // The window's timer came.
     void onTick();
 
-private:
     using Clock = std::chrono::steady_clock;
     void arm(Clock::time_point when);
 
