@@ -16,7 +16,7 @@ namespace bench {
 
 class FloorWorld {
 public:
-    static constexpr int kMaxPeers = 1024;
+    static constexpr int kMaxPeers = 4096;
 
     FloorWorld();
     // The state of a new local player: no peers, radios untuned and not keyed, not talking.

@@ -24,9 +24,10 @@ namespace bench {
 
 namespace {
 
-// Under Wine the clipboard's calls alone take some 40 us and vary by several from event to
-// event; the per-peer part, some 20 ns, shows above that only over a thousand peers.
-const std::vector<long> kKnownPeers = {0, 64, 256, 1024};
+// Under Wine the clipboard's calls alone take some 30 us and vary by a few from one run to the
+// next; the per-peer part, some 10 ns for the floor, stands well above that only over
+// thousands of peers.
+const std::vector<long> kKnownPeers = {0, 256, 1024, 4096};
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "record event setup: %s\n", what);

@@ -3,6 +3,7 @@
 // peers who talk, 3D placement and muting by distance, its two radios, and the state it
 // tells the other players.
 
+#include "listener/client_table.h"
 #include "listener/peer_position.h"
 #include "listener/transform.h"
 #include "radio/radio.h"
@@ -59,7 +60,7 @@ private:
     void sendCommand(const std::string& command);
     bool ownClientTalks();
 
-    std::map<ClientId, PeerPosition> peerPositions;
+    ClientTable<PeerPosition> peerPositions;
     std::map<ClientId, VoiceChannelHandle> voiceChannels;
     std::set<ClientId> senders;
     Transform worldToLocal;
