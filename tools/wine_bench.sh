@@ -5,8 +5,9 @@
 # there, bench/valdra_bench_win64.exe or _win32.exe, is run once. Each benchmark is measured
 # against its floor in the same run (docs/benchmarks.md); the exit status is non-zero when a
 # target is missed or an audio callback allocates. The record event is the whole event, as
-# tools/bench.sh measures it: the Windows clipboard read by the plugin's interface-26 code. REPETITIONS (default 15) sets the runs of
-# each benchmark. Wine runs in the prefix of tools/wine_run.sh (VALDRA_WINE_DIR).
+# tools/bench.sh measures it: the Windows clipboard read by the plugin's interface-26 code.
+# REPETITIONS (default 30, as tools/bench.sh) sets the runs of each benchmark. Wine runs in the
+# prefix of tools/wine_run.sh (VALDRA_WINE_DIR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ]; then
@@ -15,7 +16,7 @@ if [ $# -lt 1 ]; then
 fi
 build_dir=$(cd "$1" && pwd)
 shift
-repetitions=${REPETITIONS:-15}
+repetitions=${REPETITIONS:-30}
 
 program=
 for platform in win64 win32; do
