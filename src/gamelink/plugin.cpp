@@ -141,7 +141,6 @@ void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
     if (idle) {
         return;
     }
-    player->noteSender(sender);
     const readers::Messages messages = readers::readMessages(payload);
     if (!messages.position) {
         endReception(sender);

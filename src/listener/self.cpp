@@ -25,7 +25,10 @@ std::string joinedPath(const std::vector<std::string>& names) {
 
 }  // namespace
 
-Self::Self() : shortRadio(*this, false), longRadio(*this, true) {
+Self::Self()
+    : shortRadio(*this, false),
+      longRadio(*this, true),
+      refreshTimer(platform::makeSingleShotTimer([this] { guarded([this] { refreshState(); }); })) {
     // The client tells talk changes only: a microphone open before the game started would
     // otherwise pass for silence.
     talking = ownClientTalks();
@@ -143,16 +146,8 @@ void Self::dropPeer(ClientId client) {
     checkHost(host::muteClients(list), kSource);
     peerPositions.erase(client);
     voiceChannels.erase(client);
-    senders.erase(client);
     longRadio.detachChannel(client);
     shortRadio.detachChannel(client);
-}
-
-void Self::noteSender(ClientId sender) {
-    if (senders.insert(sender).second) {
-        // The newcomer knows nothing of a state that has not changed since it was last sent.
-        lastBroadcast.clear();
-    }
 }
 
 void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {
@@ -181,6 +176,19 @@ void Self::queueMessage(const std::string& message) {
 }
 
 void Self::broadcastState() {
+    sendState(false);
+}
+
+// A talker's unchanged state reaches whoever lacks it: a player who joined the channel after
+// it was sent, or one who dropped the talker when its voice stopped there on a channel move.
+// It costs at most one command per refresh period per talker, and nothing while it changes.
+void Self::refreshState() {
+    if (talking) {
+        sendState(true);
+    }
+}
+
+void Self::sendState(bool evenIfUnchanged) {
     std::string messagePart;
     if (talking || !pendingMessages.empty()) {
         messagePart = messages::positionMessage(position, voiceLevel);
@@ -192,8 +200,14 @@ void Self::broadcastState() {
         messagePart = messages::stopTalkMessage();
     }
     std::string command = messages::command(ownClientId(kSource), messagePart);
-    if (command != lastBroadcast) {
-        sendCommand(command);
-        lastBroadcast = std::move(command);
+    if (command == lastBroadcast && !evenIfUnchanged) {
+        return;
+    }
+    sendCommand(command);
+    lastBroadcast = std::move(command);
+    if (talking) {
+        refreshTimer->start(kRefreshMs);
+    } else {
+        refreshTimer->stop();
     }
 }

@@ -8,15 +8,20 @@
 #include "listener/transform.h"
 #include "radio/radio.h"
 #include "radio/radio_listener.h"
+#include "services/platform_services.h"
 #include "voice_types.h"
 
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 
 class Self final : public RadioListener {
 public:
     static constexpr double kEarshot = 80.0;
+    // While the own client talks, its state goes out again after this long without a send.
+    // Silent players never refresh: an unknown sender is muted and heard on no radio, which
+    // is all a silent player's state says.
+    static constexpr int kRefreshMs = 400;
 
     // Builds the radios, asks whether the own client talks already and moves the user into
     // the game's channel.
@@ -36,14 +41,12 @@ public:
     void updatePeer(ClientId client, const Vector3& position, int level);
     void dropPeer(ClientId client);
     bool knowsPeer(ClientId client) const { return peerPositions.count(client) != 0; }
-    // A command was taken from the sender. One not heard from before, or since it was
-    // dropped, may have joined after the last broadcast: the next one goes out in full.
-    void noteSender(ClientId sender);
     // The client created a voice channel for a peer who talks; the latest one is kept.
     void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
     bool talks() const { return talking; }
 
     void queueMessage(const std::string& message) override;
+    // Sends the state when it differs from the last one sent.
     void broadcastState();
 
     bool peerDistance(ClientId peer, float* distance) const override;
@@ -57,12 +60,13 @@ private:
     bool heardOverRadio(ClientId client) const;
     void moveIntoGameChannel();
     void leaveGameChannel();
+    void sendState(bool evenIfUnchanged);
+    void refreshState();
     void sendCommand(const std::string& command);
     bool ownClientTalks();
 
     ClientTable<PeerPosition> peerPositions;
     std::map<ClientId, VoiceChannelHandle> voiceChannels;
-    std::set<ClientId> senders;
     Transform worldToLocal;
     Vector3 position{0.0f, 0.0f, 0.0f};
     bool talking = false;
@@ -71,4 +75,5 @@ private:
     ChannelId homeChannel = 0;
     std::string lastBroadcast;
     bool quiet = false;
+    std::unique_ptr<platform::Timer> refreshTimer;
 };

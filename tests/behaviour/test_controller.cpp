@@ -4,9 +4,9 @@
 
 #include "first_record_calls.h"
 #include "gamelink/plugin.h"
+#include "interface_facts.h"
 #include "listener/self.h"
 #include "plugin_exports.h"
-#include "interface_facts.h"
 #include "plugin_world.h"
 
 #include <QCoreApplication>
@@ -31,21 +31,6 @@ const Calls kSelfLeaves = {
     "hostConnectionStatus(1)", "hostOwnClientId(1)", kStopTalk, "hostOwnClientId(1)", "hostMoveClient(1, 1, 1, \"\")",
 };
 
-// Runs the event loop, as the voice client does, until the condition holds or the time is up.
-bool runEventLoopUntil(const std::function<bool()>& condition, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-void runEventLoopFor(int ms) {
-    runEventLoopUntil([] { return false; }, ms);
-}
-
 class Controller : public ::testing::Test {
 protected:
     Controller() { world.client.setPreprocessor("vad", "false"); }
@@ -68,8 +53,7 @@ TEST_F(Controller, IdleControllerIgnoresTalkVoiceAndPeerEvents) {
         {"stranger starts talking", [](PluginWorld& w) { w.talk(5, true); }, {}},
         {"peer stops talking", [](PluginWorld& w) { w.talk(5, false); }, {}},
         {"voice channel created", [voice](PluginWorld& w) { w.voiceChannelCreated(5, voice); }, {}},
-        {"peer command",
-         [](PluginWorld& w) { w.peerCommand("5:KX::position{3;4;0;0}|KX::startTransmit{0,2000}"); },
+        {"peer command", [](PluginWorld& w) { w.peerCommand("5:KX::position{3;4;0;0}|KX::startTransmit{0,2000}"); },
          acceptedCommandCalls(5)},
         {"stop-talk command", [](PluginWorld& w) { w.peerCommand("5:KX::stopTalk{}"); }, acceptedCommandCalls(5)},
     };

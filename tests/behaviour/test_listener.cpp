@@ -186,9 +186,9 @@ TEST(ListenerMoves, EveryKnownPeerIsPlacedAgainWithoutMuteOrUnmute) {
     world.writeClipboard(gameRecord("10;0;0;90"));
     EXPECT_EQ(world.takeCalls(), (Calls{"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (0, 5.33333, 0))",
                                         "hostSet3DPosition(1, 6, (-106.667, -2.66667, 0))",
-                                        "hostSet3DPosition(1, 7, (0, -28.5714, -42.8571))", "hostOwnClientId(1)",
-                                        // the three newcomers get the unchanged state once
-                                        "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}));
+                                        "hostSet3DPosition(1, 7, (0, -28.5714, -42.8571))",
+                                        // still silent: nothing to send, whoever has joined
+                                        "hostOwnClientId(1)"}));
 
     // Walking up to the muted peer places it, but only its next message unmutes it.
     world.writeClipboard(gameRecord("0;390;0;0"));
@@ -211,8 +211,7 @@ TEST(ListenerMoves, FailedPlacementIsLoggedAndTheNextPeerStillPlaced) {
     world.writeClipboard(gameRecord("0;0;0;0"));
     EXPECT_EQ(maskLogLines(world.takeCalls()), (Calls{"hostConnectionStatus(1)", "hostSet3DPosition(1, 5, (8, 0, 0))",
                                                       "hostLog(\"self:# TS3 function return 512\", 1, \"\", 0)",
-                                                      "hostSet3DPosition(1, 6, (0, 8, 0))", "hostOwnClientId(1)",
-                                                      "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"}));
+                                                      "hostSet3DPosition(1, 6, (0, 8, 0))", "hostOwnClientId(1)"}));
 }
 
 TEST(RadioPeers, PeerHeardOverARadioIsCentredWhateverItsDistance) {

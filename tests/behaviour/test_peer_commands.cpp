@@ -2,10 +2,12 @@
 // sends only when it changed, and what a received command does to the listener and radios.
 
 #include "gamelink/plugin.h"
+#include "interface_facts.h"
 #include "listener/self.h"
 #include "messaging/command_reader.h"
-#include "interface_facts.h"
 #include "plugin_world.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -153,15 +155,16 @@ TEST(Broadcast, FailedOwnIdQueryIsLoggedAndTheCommandStillSent) {
     world.client.clearSent();
     world.client.failSlot("hostOwnClientId", sim::kErrNotConnected, 1);
     world.writeClipboard(gameRecord("11;20;30;0", "45;32;1;0"));
-    EXPECT_EQ(maskLogLines(callsWith(world.takeCalls(), {"hostOwnClientId(", "hostLog(", "hostSendCommand("})),
-              (Calls{"hostOwnClientId(1)", "hostLog(\"self:# TS3 function return " + kNotConnectedCode + "\", 1, \"\", 0)",
-                     "hostSendCommand(1, cmd-17, \"0:KX::position{11;20;30;1}\", 0, null)"}));
+    EXPECT_EQ(
+        maskLogLines(callsWith(world.takeCalls(), {"hostOwnClientId(", "hostLog(", "hostSendCommand("})),
+        (Calls{"hostOwnClientId(1)", "hostLog(\"self:# TS3 function return " + kNotConnectedCode + "\", 1, \"\", 0)",
+               "hostSendCommand(1, cmd-17, \"0:KX::position{11;20;30;1}\", 0, null)"}));
 }
 
-// A player whose state does not change sends it once. A peer heard from for the first time,
-// or again after it was dropped, may have joined the channel since: the next record sends
-// the same state once more, and nothing else sends it.
-TEST(Broadcast, ANewcomerGetsTheUnchangedStateOnceWithTheNextRecord) {
+// Other players' commands never make the local player send: a silent player's stop-talk says
+// only what a sender unknown to the receiver means already, and a talker's unchanged state
+// reaches whoever lacks it by its refresh, not by the next record.
+TEST(Broadcast, CommandsFromOtherPlayersSendNothing) {
     struct Event {
         enum Kind { Command, Foreign, OtherConnection, PeerStops, Record, Idle } kind;
         std::string text;
@@ -169,8 +172,6 @@ TEST(Broadcast, ANewcomerGetsTheUnchangedStateOnceWithTheNextRecord) {
     };
     const auto command = [](const std::string& text) { return Event{Event::Command, text, {}}; };
     const auto record = [](Texts sent) { return Event{Event::Record, "", std::move(sent)}; };
-    const std::string still = "1:KX::position{10;20;0;1}";
-    const std::string keyed = still + "|KX::freq{45,2000}";
     const std::string pos5 = "5:KX::position{0;30;0;2}";
     struct Case {
         const char* name;
@@ -179,51 +180,43 @@ TEST(Broadcast, ANewcomerGetsTheUnchangedStateOnceWithTheNextRecord) {
         std::vector<Event> events;
     };
     const Case cases[] = {
-        {"a still talker: its position again, once",
-         "45;32;1;0",
-         true,
-         {command("5:KX::stopTalk{}"), record({still}), record({})}},
-        {"not talking: the stop-talk again",
+        {"silent: each peer's stop-talk, again and again",
          "45;32;1;0",
          false,
-         {command("5:KX::stopTalk{}"), record({"1:KX::stopTalk{}"}), record({})}},
-        {"keyed: the position with its frequency, without the start",
-         "45;32;1;1",
-         true,
-         {command(pos5), record({keyed}), record({})}},
-        {"a second command from the same newcomer sends nothing more",
+         {command("5:KX::stopTalk{}"), command("6:KX::stopTalk{}"), record({}), command("5:KX::stopTalk{}"),
+          command("6:KX::stopTalk{}"), record({}), record({})}},
+        {"silent: a talker who falls silent",
+         "45;32;1;0",
+         false,
+         {command(pos5), command("5:KX::stopTalk{}"), record({})}},
+        {"a still talker: a newcomer's position", "45;32;1;0", true, {command(pos5), record({}), record({})}},
+        {"keyed: a newcomer's position", "45;32;1;1", true, {command(pos5), record({})}},
+        {"two newcomers before one record",
          "45;32;1;0",
          true,
-         {command(pos5), record({still}), command(pos5), command("5:KX::position{0;31;0;2}"), record({})}},
-        {"two newcomers before one record: one resend",
+         {command(pos5), command("6:KX::position{0;40;0;2}"), record({})}},
+        {"dropped when its talk stops, then back",
          "45;32;1;0",
          true,
-         {command(pos5), command("6:KX::position{0;40;0;2}"), record({still}), record({})}},
-        {"dropped when its talk stops, then back: a newcomer again",
+         {command(pos5), record({}), {Event::PeerStops, "", {}}, command(pos5), record({})}},
+        {"dropped by its stop-talk, then back",
          "45;32;1;0",
          true,
-         {command(pos5), record({still}), {Event::PeerStops, "", {}}, command(pos5), record({still}), record({})}},
-        {"dropped by its stop-talk, then back: a newcomer again",
+         {command(pos5), command("5:KX::stopTalk{}"), command(pos5), record({})}},
+        {"a new local player sends its first state, once",
          "45;32;1;0",
          true,
-         {command(pos5), record({still}), command("5:KX::stopTalk{}"), command(pos5), record({still})}},
-        {"a new local player starts with no senders",
-         "45;32;1;0",
-         true,
-         {command(pos5), record({still}), {Event::Idle, "", {"1:KX::stopTalk{}"}}, record({"1:KX::stopTalk{}"}), command(pos5),
-          record({"1:KX::stopTalk{}"})}},
-        {"our own command back from the server counts for nothing",
-         "45;32;1;0",
-         true,
-         {command("1:KX::position{10;20;0;1}"), record({})}},
-        {"a command the sender check drops counts for nothing",
+         {command(pos5),
+          {Event::Idle, "", {"1:KX::stopTalk{}"}},
+          record({"1:KX::stopTalk{}"}),
+          command(pos5),
+          record({})}},
+        {"our own command back from the server", "45;32;1;0", true, {command("1:KX::position{10;20;0;1}"), record({})}},
+        {"a command the sender check drops",
          "45;32;1;0",
          true,
          {{Event::Foreign, "7:KX::position{0;30;0;2}", {}}, record({})}},
-        {"a command on another connection counts for nothing",
-         "45;32;1;0",
-         true,
-         {{Event::OtherConnection, pos5, {}}, record({})}},
+        {"a command on another connection", "45;32;1;0", true, {{Event::OtherConnection, pos5, {}}, record({})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,37 +232,123 @@ TEST(Broadcast, ANewcomerGetsTheUnchangedStateOnceWithTheNextRecord) {
         for (const Event& event : c.events) {
             SCOPED_TRACE("event " + std::to_string(++index));
             switch (event.kind) {
-            case Event::Command:
-                world.peerCommand(event.text);
-                break;
-            case Event::Foreign:
+                case Event::Command:
+                    world.peerCommand(event.text);
+                    break;
+                case Event::Foreign:
 #if defined(VALDRA_API26)
-                // The text speaks for client 7; the client names 5 as its sender.
-                world.peerCommandFrom(5, event.text);
+                    // The text speaks for client 7; the client names 5 as its sender.
+                    world.peerCommandFrom(5, event.text);
 #else
-                // Client 7 sits in another channel.
-                world.addPeer(7, world.lobby);
-                world.peerCommand(event.text);
+                    // Client 7 sits in another channel.
+                    world.addPeer(7, world.lobby);
+                    world.peerCommand(event.text);
 #endif
-                break;
-            case Event::OtherConnection:
-                world.peerCommand(event.text, PeerWorld::kConnection + 1);
-                break;
-            case Event::PeerStops:
-                world.talk(5, true);
-                world.talk(5, false);
-                break;
-            case Event::Record:
-                // Another heading, so that the clipboard changes; the broadcast carries none.
-                world.writeClipboard(gameRecord("10;20;0;" + std::to_string(index), c.radios));
-                break;
-            case Event::Idle:
-                world.fireIdleTimer();
-                break;
+                    break;
+                case Event::OtherConnection:
+                    world.peerCommand(event.text, PeerWorld::kConnection + 1);
+                    break;
+                case Event::PeerStops:
+                    world.talk(5, true);
+                    world.talk(5, false);
+                    break;
+                case Event::Record:
+                    // Another heading, so that the clipboard changes; the broadcast carries none.
+                    world.writeClipboard(gameRecord("10;20;0;" + std::to_string(index), c.radios));
+                    break;
+                case Event::Idle:
+                    world.fireIdleTimer();
+                    break;
             }
             EXPECT_EQ(world.takeSent(), event.sent);
         }
     }
+}
+
+// While its own client talks, a player whose state does not change sends it again after a
+// refresh period without a send; a silent player never does. The refresh carries the state
+// as it stands (the position, and the frequency of a keyed radio) and no announcement.
+TEST(Broadcast, ATalkersUnchangedStateIsRefreshedAndASilentOnesIsNot) {
+    struct Case {
+        const char* name;
+        const char* radios;
+        bool talking;
+        Texts refreshes;  // sent in the first refresh period and a half, each after a wait
+    };
+    const std::string still = "1:KX::position{10;20;0;1}";
+    const Case cases[] = {
+        {"a still talker: its position", "45;32;1;0", true, {still}},
+        {"keyed: the position with its frequency, without the start",
+         "45;32;1;1",
+         true,
+         {still + "|KX::freq{45,2000}"}},
+        {"silent", "45;32;1;0", false, {}},
+        {"keyed, but silent", "45;32;1;1", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerWorld world;
+        world.writeClipboard(gameRecord("10;20;0;0", c.radios));
+        if (c.talking) {
+            world.talk(PeerWorld::kOwnId, true);
+        }
+        world.writeClipboard(gameRecord("10;20;0;0", c.radios));  // the keyed radio's start is gone
+        world.takeSent();
+        QElapsedTimer clock;
+        clock.start();
+        const bool sent = runEventLoopUntil([&] { return !world.sentTexts().empty(); }, Self::kRefreshMs * 3 / 2);
+        EXPECT_EQ(world.takeSent(), c.refreshes);
+        if (sent) {
+            EXPECT_GE(clock.elapsed(), Self::kRefreshMs * 3 / 4) << "not before a refresh period without a send";
+        }
+    }
+}
+
+// Every send starts the refresh period again, so a talker who keeps changing its state sends
+// nothing beyond the changes; once the state stands still, the refreshes come one a period.
+TEST(Broadcast, RefreshesComeAPeriodAfterTheLastSend) {
+    PeerWorld world;
+    world.writeClipboard(gameRecord("10;20;0;0", "45;32;1;0"));
+    world.talk(PeerWorld::kOwnId, true);
+    world.takeSent();
+    // Moving for two refresh periods: a new position each time, and nothing else.
+    QElapsedTimer moving;
+    moving.start();
+    QElapsedTimer sinceSend;
+    Texts expected;
+    for (int step = 1; moving.elapsed() < 2 * Self::kRefreshMs; ++step) {
+        const std::string x = std::to_string(10 + step);
+        world.writeClipboard(gameRecord(x + ";20;0;0", "45;32;1;0"));
+        sinceSend.start();
+        expected.push_back("1:KX::position{" + x + ";20;0;1}");
+        runEventLoopFor(Self::kRefreshMs / 8);
+    }
+    const Texts sent = world.takeSent();
+    ASSERT_EQ(sent, expected);
+    const std::string last = sent.back();
+    // Standing still: one refresh a period, each the same state. Each is seen a little after
+    // it went out, so an interval between two sightings may be a little short of the period.
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        SCOPED_TRACE("refresh " + std::to_string(refresh));
+        ASSERT_TRUE(runEventLoopUntil([&] { return !world.sentTexts().empty(); }, 20 * Self::kRefreshMs));
+        EXPECT_GE(sinceSend.restart(), Self::kRefreshMs * 3 / 4);
+        EXPECT_EQ(world.takeSent(), Texts{last});
+    }
+}
+
+// The refreshes end with the talk: its stop-talk goes out once, then nothing, however long.
+TEST(Broadcast, ATalkersRefreshesStopWhenItStopsTalking) {
+    PeerWorld world;
+    world.writeClipboard(gameRecord("10;20;0;0", "45;32;1;0"));
+    world.talk(PeerWorld::kOwnId, true);
+    world.takeSent();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !world.sentTexts().empty(); }, 20 * Self::kRefreshMs));
+    EXPECT_EQ(world.takeSent(), Texts{"1:KX::position{10;20;0;1}"});
+    world.talk(PeerWorld::kOwnId, false);
+    EXPECT_EQ(world.takeSent(), Texts{"1:KX::stopTalk{}"});
+    runEventLoopFor(3 * Self::kRefreshMs);
+    world.writeClipboard(gameRecord("10;20;0;1", "45;32;1;0"));
+    EXPECT_EQ(world.takeSent(), Texts{});
 }
 
 // A listener at the origin facing north, its short-range radio on 45 and its long-range one

@@ -287,7 +287,7 @@ TEST(RadioTuning, RetuningAnIdleRadioDropsItsPeersWithoutTouchingTheirMuteState)
     EXPECT_EQ(world.takeAudioCalls(), (Calls{"DSP#3.release()", "Channel#2.stop()"}));
     EXPECT_EQ(callsWith(world.takeCalls(), kRadioHostSlots), Calls{});
     EXPECT_FALSE(world.client.muted(kPeer)) << "stays as the last mix left it";
-    EXPECT_EQ(world.sentTexts(), Texts{"1:KX::stopTalk{}"}) << "the newcomer's one resend, nothing of the tuning";
+    EXPECT_EQ(world.sentTexts(), Texts{}) << "still silent, and nothing of the tuning";
     EXPECT_TRUE(longRadio(world).heardPeers().empty());
     EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 2) << "only the two noise effects are left";
 }
@@ -307,7 +307,7 @@ TEST(RadioTuning, TheSameFrequenciesAgainChangeNothing) {
     EXPECT_EQ(callsWith(calls, kRadioHostSlots), Calls{});
     EXPECT_EQ(callsWith(calls, {"hostSet3DPosition("}), Calls{"hostSet3DPosition(1, 5, (0, 0, 0))"})
         << "still heard over the radio";
-    EXPECT_EQ(world.sentTexts(), Texts{"1:KX::stopTalk{}"}) << "the newcomer's one resend, nothing of the tuning";
+    EXPECT_EQ(world.sentTexts(), Texts{}) << "still silent, and nothing of the tuning";
     EXPECT_EQ(longRadio(world).heardPeers().count(kPeer), 1u);
     EXPECT_EQ(hissingRadios(world), 1);
 }

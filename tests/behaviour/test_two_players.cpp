@@ -7,12 +7,15 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +23,9 @@ namespace {
 using Calls = std::vector<std::string>;
 
 constexpr ConnectionId kConnection = 1;
+// How long a talker's unchanged state waits for its refresh; the module is loaded as the
+// client loads it, so its own constant is out of reach here.
+constexpr int kRefreshMs = 400;
 const char kCommandId[] = "cmd-17";
 
 // One player's voice client with its own copy of the module, so that its globals are its own.
@@ -107,9 +113,28 @@ public:
 
     // Both clients see the player's talk status change.
     void talk(Player& player, bool talking) {
+        player.client.setOwnTalking(talking);
         for (Player* listener : players) {
             listener->library.onTalkStatusChangeEvent(kConnection, talking ? 1 : 0, 0, player.id);
         }
+    }
+
+    // The speaker's voice starts or stops reaching one listener's client only, as when one of
+    // them changes channel while the other talks.
+    void voiceReaches(Player& listener, const Player& speaker, bool flowing) {
+        listener.library.onTalkStatusChangeEvent(kConnection, flowing ? 1 : 0, 0, speaker.id);
+    }
+
+    // Runs the event loop, as the clients do, until a command is on its way; the time it took
+    // in milliseconds, or -1 when none came within the limit.
+    qint64 awaitCommand(int limitMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (inFlight.empty() && clock.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return inFlight.empty() ? -1 : clock.elapsed();
     }
 
     // Hands the commands sent so far to their receivers' plugins; returns their texts.
@@ -178,6 +203,70 @@ TEST(TwoPlayers, GameDataMovesBothIntoTheGameChannel) {
     EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::stopTalk{}", "2:KX::stopTalk{}"}));
     EXPECT_EQ(server.anna.takeCalls(kPlacement), (Calls{"hostMuteClients(1, [2])"}));
     EXPECT_EQ(server.ben.takeCalls(kPlacement), Calls{});
+}
+
+// Each silent player's stop-talk reaches the other, and neither answers it: the stop-talks of
+// the game's start are all they send, however many records follow and however long.
+TEST(TwoPlayers, TwoSilentPlayersSendNothingAfterTheirFirstStopTalks) {
+    TwoPlayers server;
+    server.record(server.anna, "0;0;0;0", "45;32;2;0");
+    server.record(server.ben, "30;0;0;270", "45;32;2;0");
+    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::stopTalk{}", "2:KX::stopTalk{}"}));
+    // Anna's first went to nobody; another of hers would reach Ben now.
+    for (int heading = 1; heading <= 5; ++heading) {
+        server.record(server.anna, "0;0;0;" + std::to_string(heading), "45;32;2;0");
+        server.record(server.ben, "30;0;0;" + std::to_string(270 + heading), "45;32;2;0");
+        EXPECT_EQ(server.deliver(), std::vector<std::string>{}) << "after record " << heading;
+    }
+    EXPECT_EQ(server.awaitCommand(3 * kRefreshMs), -1);
+    EXPECT_EQ(server.deliver(), std::vector<std::string>{});
+}
+
+// A player whose microphone is open stands still, so its state never changes; the listener
+// starts its game later and joins the channel after that state went out, to nobody. The
+// talker's refresh brings it: within a refresh period, the listener hears the talker where
+// it stands.
+TEST(TwoPlayers, ALateListenerHearsAStillTalkerWithinARefreshPeriod) {
+    TwoPlayers server;
+    server.record(server.anna, "0;0;0;0", "45;32;2;0");
+    server.talk(server.anna, true);
+    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::stopTalk{}", "1:KX::position{0;0;0;2}"}));
+
+    server.record(server.ben, "30;0;0;270", "45;32;2;0");  // facing west, towards Anna
+    server.voiceReaches(server.ben, server.anna, true);
+    EXPECT_EQ(server.ben.takeCalls(kPlacement), (Calls{"hostMuteClients(1, [1])"})) << "unknown yet: muted";
+    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"2:KX::stopTalk{}"})) << "and Anna does not answer it";
+
+    const qint64 waited = server.awaitCommand(20 * kRefreshMs);
+    ASSERT_NE(waited, -1);
+    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::position{0;0;0;2}"}));
+    EXPECT_EQ(server.ben.takeCalls(kPlacement),
+              (Calls{"hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 8, 0))"}));
+    EXPECT_FALSE(server.ben.client.muted(1));
+}
+
+// The listener's client stops hearing a still talker for a moment (a channel move on either
+// side) and so forgets the talker's position; when the voice comes back it is muted as an
+// unknown peer's, until the talker's next refresh places it again where it was.
+TEST(TwoPlayers, AListenerWhoDroppedAStillTalkerPlacesItAgainWithinARefreshPeriod) {
+    TwoPlayers server;
+    server.record(server.anna, "0;0;0;0", "45;32;2;0");
+    server.record(server.ben, "30;0;0;270", "45;32;2;0");
+    server.talk(server.anna, true);
+    server.deliver();
+    ASSERT_FALSE(server.ben.client.muted(1));
+    server.ben.takeCalls(kPlacement);
+
+    server.voiceReaches(server.ben, server.anna, false);
+    server.voiceReaches(server.ben, server.anna, true);
+    EXPECT_EQ(server.ben.takeCalls(kPlacement), (Calls{"hostMuteClients(1, [1])", "hostMuteClients(1, [1])"}));
+    EXPECT_TRUE(server.ben.client.muted(1));
+
+    ASSERT_NE(server.awaitCommand(20 * kRefreshMs), -1);
+    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::position{0;0;0;2}"}));
+    EXPECT_EQ(server.ben.takeCalls(kPlacement),
+              (Calls{"hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 8, 0))"}));
+    EXPECT_FALSE(server.ben.client.muted(1));
 }
 
 TEST(TwoPlayers, TalkerIsPlacedMutedBeyondEarshotAndDroppedWhenSilent) {

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -18,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -150,6 +153,20 @@ Plugin* PluginWorld::plugin() const {
 
 void PluginWorld::addPeer(ClientId peer, ChannelId channel) {
     client.addClient(peer, channel != 0 ? channel : client.channelOf(kOwnId));
+}
+
+bool runEventLoopUntil(const std::function<bool()>& condition, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+void runEventLoopFor(int ms) {
+    runEventLoopUntil([] { return false; }, ms);
 }
 
 void PluginWorld::writeClipboard(const QString& text) {

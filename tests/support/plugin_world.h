@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ ClientId leadingId(const std::string& text);
 // A beep sound as committed under src/resources ("rbt_short.wav", ...), read from the file;
 // empty when it cannot be read.
 QByteArray committedSound(const char* name);
+
+// Runs the event loop, as the voice client does, until the condition holds or the time is up;
+// whether it holds.
+bool runEventLoopUntil(const std::function<bool()>& condition, int limitMs);
+void runEventLoopFor(int ms);
 
 class PluginWorld {
 public:
