@@ -693,6 +693,34 @@ TEST_F(Behaviour26, TheSessionEndsTenSecondsAfterTheLastRecord) {
               (Calls{"hostMoveClient(1, 1, 2, \"7086\")", "hostMoveClient(1, 1, 1, \"\")"}));
 }
 
+// ---- a talker's refresh, through the real timer
+
+// While the own client talks and the state stands still, it goes out again every 400 ms;
+// the stop-talk ends that, and nothing follows it.
+TEST_F(Behaviour26, AStillTalkersStateIsRefreshedUntilItStopsTalking) {
+    start();
+    startSession();
+    client.setOwnTalking(true);
+    module->onTalkStatusChangeEvent(1, 1, 0, 1);
+    ASSERT_EQ(client.sent().size(), 2u);
+    const std::string still = "1:KX::position{0;0;0;1}";
+    EXPECT_EQ(client.sent()[1].text, still);
+    ULONGLONG lastSent = GetTickCount64();
+    for (size_t refresh = 3; refresh <= 4; ++refresh) {
+        SCOPED_TRACE("send " + std::to_string(refresh));
+        ASSERT_TRUE(pumpUntil([&] { return client.sent().size() == refresh; }));
+        EXPECT_GE(GetTickCount64() - lastSent, 300u) << "not before a refresh period without a send";
+        lastSent = GetTickCount64();
+        EXPECT_EQ(client.sent().back().text, still);
+    }
+    client.setOwnTalking(false);
+    module->onTalkStatusChangeEvent(1, 0, 0, 1);
+    ASSERT_EQ(client.sent().size(), 5u);
+    EXPECT_EQ(client.sent().back().text, "1:KX::stopTalk{}");
+    pumpFor(1500);
+    EXPECT_EQ(client.sent().size(), 5u) << "a silent player refreshes nothing";
+}
+
 // ---- the voice callbacks on the client's audio thread
 
 TEST_F(Behaviour26, VoiceCallbacksOnAnAudioThreadTouchOnlyTheirFrames) {
