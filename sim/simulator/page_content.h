@@ -35,6 +35,12 @@ struct PageContent {
     };
     std::vector<Expectation> expectations;
 
+    // The commands the server took in during each second from 0, and the most in any one
+    // second wherever it starts; the traffic's figures, a line for each player and two for the server.
+    std::vector<long long> commandsPerSecond;
+    long long busiestSecond = 0;
+    QStringList trafficLines;
+
     QStringList lagLines;     // each a sentence
     QStringList memoryLines;  // "alpha 12.3 MB -> 12.5 MB"
     bool passed = false;

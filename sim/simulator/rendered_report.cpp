@@ -62,8 +62,14 @@ bool RenderedReport::writePage(const Setup& setup, double atMs, const SessionRep
                                         outcome["passed"].toBool()});
     }
     // The checks come in as their answers arrive; the page tells them in the session's order.
-    std::stable_sort(content.expectations.begin(), content.expectations.end(),
-                     [](const PageContent::Expectation& a, const PageContent::Expectation& b) { return a.atMs < b.atMs; });
+    std::stable_sort(
+        content.expectations.begin(), content.expectations.end(),
+        [](const PageContent::Expectation& a, const PageContent::Expectation& b) { return a.atMs < b.atMs; });
+    const TrafficMeter& traffic = report.traffic();
+    content.commandsPerSecond =
+        traffic.perSecond(TrafficQuantity::Commands, TrafficMeter::kEveryone, report.trafficSeconds());
+    content.busiestSecond = traffic.peak(TrafficQuantity::Commands, TrafficMeter::kEveryone).amount;
+    content.trafficLines = report.trafficLines();
     content.lagLines = report.lagLines();
     content.memoryLines = report.memoryLines();
     content.passed = !report.failed();

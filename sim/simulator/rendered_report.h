@@ -1,7 +1,7 @@
 #pragma once
 // The rendered report of a finished session, written into one folder: every player's ears as
 // a WAV file, the map and the timeline as pictures, and index.html, the page that shows them
-// with the scenario, the expectations, the lag and the memory figures.
+// with the scenario, the expectations, the traffic, the lag and the memory figures.
 
 #include "audio_capture.h"
 #include "session_report.h"

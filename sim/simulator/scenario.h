@@ -80,6 +80,24 @@ struct TimelineEntry {
     QString field;                 // where it stands in the file, "timeline[3]"
 };
 
+// What a traffic bound counts: commands, their bytes, or the copies the server sends out of them
+// (each command once for every client in the sender's channel, the sender included).
+enum class TrafficQuantity { Commands, BytesSent, Deliveries, BytesDelivered };
+
+// A bound on what goes through the voice server, judged once the session is over.
+struct TrafficBound {
+    static constexpr int kServer = -1;
+    static constexpr int kEveryPlayer = -2;
+
+    TrafficQuantity quantity = TrafficQuantity::Commands;
+    bool perSecond = false;  // in any one second of the span, not over the whole of it
+    int player = kServer;    // whose commands: a player, each player on its own, or all of them
+    long long atMost = 0;
+    int fromMs = 0;
+    std::optional<int> untilMs;  // none: to the end, the plugins' shutdown included
+    QString field;               // where it stands in the file, "traffic[2].sendsAtMost"
+};
+
 struct ChannelSetup {
     QString path;  // names from the top down, joined by "/"
     QString password;
@@ -110,6 +128,7 @@ struct Scenario {
     std::vector<ChannelSetup> channels;  // parents before children; ids follow this order from 1
     std::vector<PlayerSetup> players;
     std::vector<TimelineEntry> timeline;  // ordered by time, file order within the same time
+    std::vector<TrafficBound> traffic;
     NetworkSetup network;
     int durationMs = 0;
 

@@ -23,6 +23,33 @@ constexpr int kMaxCommandBytes = 4 * 1024 * 1024;
 
 const std::set<QString> kGameKeys = {"position", "heading", "short", "long", "voice", "key"};
 
+// Each key of a traffic bound that bounds something: whose commands it counts, what of them,
+// and whether over the span or in any one second of it.
+struct TrafficKey {
+    const char* key;
+    bool server;
+    TrafficQuantity quantity;
+    bool perSecond;
+};
+constexpr TrafficKey kTrafficKeys[] = {
+    {"sendsAtMost", false, TrafficQuantity::Commands, false},
+    {"sendsAtMostPerSecond", false, TrafficQuantity::Commands, true},
+    {"sendsAtMostBytes", false, TrafficQuantity::BytesSent, false},
+    {"serverReceivesAtMost", true, TrafficQuantity::Commands, false},
+    {"serverReceivesAtMostPerSecond", true, TrafficQuantity::Commands, true},
+    {"serverDeliversAtMost", true, TrafficQuantity::Deliveries, false},
+    {"serverDeliversAtMostPerSecond", true, TrafficQuantity::Deliveries, true},
+    {"serverDeliversAtMostBytes", true, TrafficQuantity::BytesDelivered, false},
+};
+
+QStringList trafficKeyNames() {
+    QStringList names;
+    for (const TrafficKey& key : kTrafficKeys) {
+        names << key.key;
+    }
+    return names;
+}
+
 QString quoted(const QString& text) {
     return "\"" + text + "\"";
 }
@@ -109,8 +136,9 @@ bool ScenarioLoader::attempt(const std::function<void()>& read) {
 
 void ScenarioLoader::read(const QJsonObject& root, Scenario* scenario) {
     attempt([&] {
-        allowKeys(root, "",
-                  {"name", "description", "settings", "network", "channels", "players", "timeline", "duration"});
+        allowKeys(
+            root, "",
+            {"name", "description", "settings", "network", "channels", "players", "timeline", "duration", "traffic"});
     });
     attempt([&] { scenario->name = root.contains("name") ? readString(root["name"], "name") : QString(); });
     attempt([&] {
@@ -157,6 +185,93 @@ void ScenarioLoader::read(const QJsonObject& root, Scenario* scenario) {
             });
         }
     }
+    if (root.contains("traffic") && playersRead) {
+        attempt([&] { readTraffic(root["traffic"], scenario); });
+    }
+}
+
+void ScenarioLoader::readTraffic(const QJsonValue& value, Scenario* scenario) {
+    if (!value.isArray()) {
+        fail("traffic",
+             "must be a list of bounds such as {\"player\": \"alpha\", \"sendsAtMost\": 4}, not " + describe(value));
+    }
+    const QJsonArray bounds = value.toArray();
+    for (int i = 0; i < bounds.size(); ++i) {
+        attempt([&] {
+            const std::vector<TrafficBound> read =
+                readTrafficBounds(bounds[i], QString("traffic[%1]").arg(i), *scenario);
+            scenario->traffic.insert(scenario->traffic.end(), read.begin(), read.end());
+        });
+    }
+}
+
+// One object may bound several things of the same player, or of the server.
+std::vector<TrafficBound> ScenarioLoader::readTrafficBounds(const QJsonValue& value, const QString& field,
+                                                            const Scenario& scenario) {
+    std::set<QString> keys = {"player", "from", "until"};
+    for (const QString& name : trafficKeyNames()) {
+        keys.insert(name);
+    }
+    if (!value.isObject()) {
+        fail(field, "must be an object such as {\"player\": \"alpha\", \"sendsAtMost\": 4}, not " + describe(value));
+    }
+    const QJsonObject object = value.toObject();
+    allowKeys(object, field, keys);
+    TrafficBound scope = readTrafficScope(object, field, scenario);
+    std::vector<TrafficBound> bounds;
+    for (const TrafficKey& key : kTrafficKeys) {
+        if (!object.contains(key.key)) {
+            continue;
+        }
+        const QString where = field + "." + key.key;
+        if (key.server && object.contains("player")) {
+            fail(where, "bounds the server, which names no player; give it an object of its own");
+        }
+        if (!key.server && !object.contains("player")) {
+            fail(where, "bounds a player: give \"player\", a player's name or \"*\" for each of them");
+        }
+        TrafficBound bound = scope;
+        bound.quantity = key.quantity;
+        bound.perSecond = key.perSecond;
+        bound.atMost = readInt(object[key.key], where, 0, std::numeric_limits<int>::max());
+        bound.field = where;
+        bounds.push_back(bound);
+    }
+    if (bounds.empty()) {
+        fail(field, "bounds nothing; give one of " + trafficKeyNames().join(", "));
+    }
+    return bounds;
+}
+
+// Whose commands, and the span of the session a bound looks at.
+TrafficBound ScenarioLoader::readTrafficScope(const QJsonObject& object, const QString& field,
+                                              const Scenario& scenario) {
+    TrafficBound bound;
+    if (object.contains("player")) {
+        bound.player = object["player"].toString() == "*"
+                           ? TrafficBound::kEveryPlayer
+                           : readPlayerName(object["player"], field + ".player", scenario);
+    }
+    if (object.contains("from")) {
+        bound.fromMs = readInt(object["from"], field + ".from", 0, kMaxTimeMs);
+    }
+    if (object.contains("until")) {
+        bound.untilMs = readInt(object["until"], field + ".until", 0, kMaxTimeMs);
+        if (*bound.untilMs <= bound.fromMs) {
+            fail(field + ".until",
+                 QString("%1 ms is not after \"from\" (%2 ms)").arg(*bound.untilMs).arg(bound.fromMs));
+        }
+        if (*bound.untilMs > scenario.durationMs) {
+            fail(field + ".until", QString("%1 ms is after the end of the scenario (duration %2 ms)")
+                                       .arg(*bound.untilMs)
+                                       .arg(scenario.durationMs));
+        }
+    } else if (bound.fromMs >= scenario.durationMs) {
+        fail(field + ".from", QString("%1 ms is not before the end of the scenario (duration %2 ms)")
+                                  .arg(bound.fromMs)
+                                  .arg(scenario.durationMs));
+    }
+    return bound;
 }
 
 void ScenarioLoader::readSettings(const QJsonValue& value, Scenario* scenario) {
@@ -274,7 +389,9 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
         fail(field, "must be an object, not " + describe(value));
     }
     const QJsonObject object = value.toObject();
-    attempt([&] { allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform"}); });
+    attempt([&] {
+        allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform"});
+    });
     if (!object.contains("name")) {
         fail(field + ".name", "missing");
     }

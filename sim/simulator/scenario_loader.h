@@ -48,6 +48,10 @@ private:
                                         int player);
     Check readHearing(const QJsonObject& object, const QString& field, const Scenario& scenario, int player);
     void readVoiceCheck(const QJsonObject& object, const QString& field, const Scenario& scenario, Check* check);
+    void readTraffic(const QJsonValue& value, Scenario* scenario);
+    std::vector<TrafficBound> readTrafficBounds(const QJsonValue& value, const QString& field,
+                                                const Scenario& scenario);
+    TrafficBound readTrafficScope(const QJsonObject& object, const QString& field, const Scenario& scenario);
     void checkTimeline(Scenario* scenario);
     void checkPresence(const TimelineEntry& entry, const QString& name, Presence* presence);
 

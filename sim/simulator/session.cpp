@@ -5,15 +5,16 @@
 #include "number_text.h"
 #include "player_process.h"
 #include "rendered_report.h"
+#include "sim_client.h"
 #include "speech_bank.h"
 #include "story_builder.h"
-#include "sim_client.h"
+#include "traffic_checker.h"
 #include "x_display.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
@@ -213,8 +214,8 @@ QString Session::wineDir(const PlayerProcess& player) const {
     if (servers <= 1) {
         return QString();
     }
-    const QString base = qEnvironmentVariable(
-        "VALDRA_WINE_DIR", QFileInfo(options_.wineRun).absolutePath() + "/../build/wine");
+    const QString base =
+        qEnvironmentVariable("VALDRA_WINE_DIR", QFileInfo(options_.wineRun).absolutePath() + "/../build/wine");
     return QDir::cleanPath(base) + QString("/server%1").arg(player.index() % servers);
 }
 
@@ -612,7 +613,9 @@ void Session::sendCommand(PlayerProcess& sender, const QString& text, const QJso
                                         {"text", text},
                                         {"commandId", commandId},
                                         {"connection", static_cast<qint64>(otherConnection ? kOtherConnection : 0)}});
-    for (ClientId receiver : server_.commandReceivers(sender.setup().id)) {
+    const std::vector<ClientId> receivers = server_.commandReceivers(sender.setup().id);
+    traffic_.add(sender.index(), sentMs, text, static_cast<int>(receivers.size()));
+    for (ClientId receiver : receivers) {
         deliver(NetworkPath::Command, sender.setup().id, byId_.at(receiver), encoded, sentMs);
     }
 }
@@ -769,11 +772,21 @@ void Session::maybeFinished() {
     finishTimer_.stop();
     reportTimer_.stop();
     report_.setSchedulerLateness(scheduler_.lateness());
+    judgeTraffic();
     int status = report_.finish(scheduler_.now());
     if (!options_.renderDir.isEmpty()) {
         status = writeRendered(status);
     }
     emit finished(status);
+}
+
+// What went through the server is all known once every player has shut down.
+void Session::judgeTraffic() {
+    const TrafficChecker checker(scenario_, traffic_);
+    for (const TrafficBound& bound : scenario_.traffic) {
+        report_.outcome(checker.toldAtMs(bound), checker.subject(bound), checker.judge(bound));
+    }
+    report_.setTraffic(traffic_);
 }
 
 // After the session, from what it recorded: the players' tracks, the timeline's notes and

@@ -12,6 +12,7 @@
 #include "session_report.h"
 #include "session_story.h"
 #include "speech_signal.h"
+#include "traffic_meter.h"
 #include "voice_server.h"
 
 #include <QJsonObject>
@@ -40,14 +41,14 @@ public:
         QString platform;    // of the players whose scenario names none; empty: linux
         QString win64Dir;    // the Windows builds: valdra_radio_win64.dll and valdra_bridge_win64.exe
         QString win32Dir;
-        QString wineRun;     // tools/wine_run.sh, which runs a bridge under Wine
+        QString wineRun;  // tools/wine_run.sh, which runs a bridge under Wine
         bool x11 = false;
         bool quiet = false;
         bool json = false;
-        bool commands = false;  // every plugin command in the timeline
-        uint64_t seed = 0;      // of the network's delays
-        QString renderDir;      // set: the session is rendered there once it is over
-        double renderAtMs = -1; // the rendered map's moment; below 0: the middle
+        bool commands = false;   // every plugin command in the timeline
+        uint64_t seed = 0;       // of the network's delays
+        QString renderDir;       // set: the session is rendered there once it is over
+        double renderAtMs = -1;  // the rendered map's moment; below 0: the middle
     };
 
     Session(const Scenario& scenario, const Options& options);
@@ -111,6 +112,7 @@ private:
     void publishVoiceChanges(double stampMs);
     void broadcastClientMoved(ClientId client, ChannelId channel, double stampMs, int except);
     void removeFromServer(PlayerProcess& player, double stampMs);
+    void judgeTraffic();
     void endSession();
     void maybeFinished();
     void abort(const QString& why);
@@ -129,6 +131,7 @@ private:
     Scheduler deliveries_;  // what the network carries, apart from the timeline's own lateness
     SessionReport report_;
     ExpectationChecker checker_;
+    TrafficMeter traffic_;  // every command the server took in
     std::vector<std::unique_ptr<PlayerProcess>> players_;
     std::map<ClientId, int> byId_;
     std::map<int, PendingQuery> queries_;

@@ -1,6 +1,7 @@
 #include "session_page.h"
 
 #include "number_text.h"
+#include "traffic_chart.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,6 +33,7 @@ th { background: #f2f2f2; }
 td.mark { font-weight: bold; white-space: nowrap; }
 tr.met td.mark { background: #e3f4e8; color: #1b6e34; }
 tr.failed td.mark { background: #fde7e5; color: #a8201a; }
+svg.traffic { max-width: 100%; height: auto; }
 )css";
 
 // Marks on <html> how every picture and sound fared, for tools/check_page.sh to read from
@@ -190,6 +192,18 @@ QString expectationsHtml(const PageContent& content) {
            rows + "</tbody>\n</table>\n";
 }
 
+QString trafficHtml(const PageContent& content) {
+    QString html =
+        "<h2>Traffic through the server</h2>\n<figure>\n" +
+        TrafficChart::svg(content.commandsPerSecond, content.busiestSecond) +
+        "<figcaption>Commands the server took in, a bar for each second from the start; the dashed line: "
+        "the busiest second, the most in any window of 1 s wherever it starts</figcaption>\n</figure>\n<ul>\n";
+    for (const QString& line : content.trafficLines) {
+        html += "<li>" + escaped(line) + "</li>\n";
+    }
+    return html + "</ul>\n";
+}
+
 QString figuresHtml(const QString& title, const QStringList& lines) {
     if (lines.isEmpty()) {
         return QString();
@@ -205,7 +219,7 @@ QString figuresHtml(const QString& title, const QStringList& lines) {
 
 QString SessionPage::html(const PageContent& content, const QString& dir) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n" + headHtml(content) + "<body>\n" + summaryHtml(content) +
-           picturesHtml(content, dir) + listenersHtml(content) + expectationsHtml(content) +
+           picturesHtml(content, dir) + listenersHtml(content) + expectationsHtml(content) + trafficHtml(content) +
            figuresHtml("Lag the simulator added", content.lagLines) +
            figuresHtml("Memory of the player processes", content.memoryLines) + "<script>" + kLoadCheck +
            "</script>\n</body>\n</html>\n";

@@ -1,8 +1,8 @@
 #pragma once
 // The session as one HTML page beside its rendered files: the scenario, the verdict, the map
 // and timeline pictures carried inside the page, every listener's audio beside it, the
-// expectations, the lag and the memory. Opens from the folder alone, with nothing fetched
-// from elsewhere.
+// expectations, the traffic through the server (a chart of its commands each second), the lag
+// and the memory. Opens from the folder alone, with nothing fetched from elsewhere.
 
 #include "page_content.h"
 

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -214,16 +215,17 @@ QStringList SessionReport::lagLines() const {
     const LagStats relayed = mergedLag("relayed");
     const bool met = scheduled.maxMs() < kLagTargetMs && relayed.maxMs() < kLagTargetMs;
     lines << (QString("Lag the simulator added (%1): scheduled events max %2 ms (p99 %3 ms, %4); "
-                  "relayed events beyond the network's delays max %5 ms (p99 %6 ms, %7); below %8 ms: %9")
-              .arg(counted(static_cast<long long>(scenario_.players.size()), "player"))
-              .arg(numberText(scheduled.maxMs(), 2), numberText(scheduled.percentileMs(0.99), 2))
-              .arg(counted(scheduled.count(), "event"))
-              .arg(numberText(relayed.maxMs(), 2), numberText(relayed.percentileMs(0.99), 2))
-              .arg(counted(relayed.count(), "event"))
-              .arg(kLagTargetMs)
-              .arg(met ? "yes" : "NO"));
+                      "relayed events beyond the network's delays max %5 ms (p99 %6 ms, %7); below %8 ms: %9")
+                  .arg(counted(static_cast<long long>(scenario_.players.size()), "player"))
+                  .arg(numberText(scheduled.maxMs(), 2), numberText(scheduled.percentileMs(0.99), 2))
+                  .arg(counted(scheduled.count(), "event"))
+                  .arg(numberText(relayed.maxMs(), 2), numberText(relayed.percentileMs(0.99), 2))
+                  .arg(counted(relayed.count(), "event"))
+                  .arg(kLagTargetMs)
+                  .arg(met ? "yes" : "NO"));
     lines << (QString("  of which the coordinator's timer: max %1 ms (p99 %2 ms)")
-              .arg(numberText(schedulerLateness_.maxMs(), 2), numberText(schedulerLateness_.percentileMs(0.99), 2)));
+                  .arg(numberText(schedulerLateness_.maxMs(), 2),
+                       numberText(schedulerLateness_.percentileMs(0.99), 2)));
     return lines;
 }
 
@@ -248,11 +250,92 @@ QStringList SessionReport::memoryLines() const {
     }
     if (!largestGrowth.isEmpty()) {
         return {QString("Peak resident size of the player processes: largest growth %1 (%2 kB); %3")
-                  .arg(largestGrowth)
-                  .arg(largestGrowthKb)
-                  .arg(memory.join(", "))};
+                    .arg(largestGrowth)
+                    .arg(largestGrowthKb)
+                    .arg(memory.join(", "))};
     }
     return {};
+}
+
+int SessionReport::trafficSeconds() const {
+    const double endMs = std::max(static_cast<double>(scenario_.durationMs), traffic_.lastMs());
+    return std::max(1, static_cast<int>(std::ceil(endMs / TrafficMeter::kWindowMs)));
+}
+
+QStringList SessionReport::trafficLines() const {
+    const auto busiest = [this](TrafficQuantity quantity, int sender, const QString& singular, const QString& plural) {
+        const TrafficPeak peak = traffic_.peak(quantity, sender);
+        return peak.amount == 0
+                   ? QString("none")
+                   : QString("%1 from %2 s").arg(counted(peak.amount, singular, plural), secondsText(peak.fromMs));
+    };
+    QStringList lines;
+    for (size_t i = 0; i < scenario_.players.size(); ++i) {
+        const int player = static_cast<int>(i);
+        const long long commands = traffic_.total(TrafficQuantity::Commands, player);
+        const QString figures = commands == 0
+                                    ? QString("no commands")
+                                    : QString("%1, %2; busiest second %3")
+                                          .arg(counted(commands, "command"),
+                                               counted(traffic_.total(TrafficQuantity::BytesSent, player), "byte"),
+                                               busiest(TrafficQuantity::Commands, player, "command", "commands"));
+        lines << QString("%1 %2").arg(scenario_.players[i].name, -10).arg(figures);
+    }
+    const int all = TrafficMeter::kEveryone;
+    lines << QString("%1 in: %2, %3; busiest second %4")
+                 .arg("server", -10)
+                 .arg(counted(traffic_.total(TrafficQuantity::Commands, all), "command"),
+                      counted(traffic_.total(TrafficQuantity::BytesSent, all), "byte"),
+                      busiest(TrafficQuantity::Commands, all, "command", "commands"));
+    lines << QString(
+                 "%1 out: %2 (each command to every client in its sender's channel, the sender too), %3; "
+                 "busiest second %4, %5")
+                 .arg("server", -10)
+                 .arg(counted(traffic_.total(TrafficQuantity::Deliveries, all), "delivery", "deliveries"),
+                      counted(traffic_.total(TrafficQuantity::BytesDelivered, all), "byte"),
+                      busiest(TrafficQuantity::Deliveries, all, "delivery", "deliveries"),
+                      busiest(TrafficQuantity::BytesDelivered, all, "byte", "bytes"));
+    return lines;
+}
+
+QJsonArray SessionReport::perSecondJson(TrafficQuantity quantity) const {
+    QJsonArray seconds;
+    for (long long amount : traffic_.perSecond(quantity, TrafficMeter::kEveryone, trafficSeconds())) {
+        seconds.append(amount);
+    }
+    return seconds;
+}
+
+QJsonObject SessionReport::trafficJson() const {
+    QJsonObject players;
+    for (size_t i = 0; i < scenario_.players.size(); ++i) {
+        const int player = static_cast<int>(i);
+        const TrafficPeak peak = traffic_.peak(TrafficQuantity::Commands, player);
+        players[scenario_.players[i].name] =
+            QJsonObject{{"commands", traffic_.total(TrafficQuantity::Commands, player)},
+                        {"bytes", traffic_.total(TrafficQuantity::BytesSent, player)},
+                        {"deliveries", traffic_.total(TrafficQuantity::Deliveries, player)},
+                        {"peakCommandsPerSecond", peak.amount},
+                        {"peakFromMs", peak.fromMs}};
+    }
+    const int all = TrafficMeter::kEveryone;
+    QJsonObject server{{"commandsIn", traffic_.total(TrafficQuantity::Commands, all)},
+                       {"bytesIn", traffic_.total(TrafficQuantity::BytesSent, all)},
+                       {"deliveries", traffic_.total(TrafficQuantity::Deliveries, all)},
+                       {"bytesOut", traffic_.total(TrafficQuantity::BytesDelivered, all)}};
+    const std::pair<const char*, TrafficQuantity> peaks[] = {{"CommandsIn", TrafficQuantity::Commands},
+                                                             {"Deliveries", TrafficQuantity::Deliveries},
+                                                             {"BytesOut", TrafficQuantity::BytesDelivered}};
+    for (const auto& kind : peaks) {
+        const TrafficPeak peak = traffic_.peak(kind.second, all);
+        server[QString("peak%1PerSecond").arg(kind.first)] = peak.amount;
+        server[QString("peak%1FromMs").arg(kind.first)] = peak.fromMs;
+    }
+    return QJsonObject{{"windowMs", TrafficMeter::kWindowMs},
+                       {"players", players},
+                       {"server", server},
+                       {"commandsPerSecond", perSecondJson(TrafficQuantity::Commands)},
+                       {"deliveriesPerSecond", perSecondJson(TrafficQuantity::Deliveries)}};
 }
 
 void SessionReport::printText(double endedAtMs) const {
@@ -305,6 +388,11 @@ void SessionReport::printText(double endedAtMs) const {
         if (summaries_.count(index) == 0) {
             print(QString("  %1 no ledger: the process did not shut down").arg(player.name, -10));
         }
+    }
+    print("");
+    print("Traffic through the server (the busiest second: the most in any window of 1 s):");
+    for (const QString& text : trafficLines()) {
+        print("  " + text);
     }
     print("");
     for (const QString& text : lagLines()) {
@@ -387,6 +475,7 @@ int SessionReport::finish(double endedAtMs) {
                             {"relayed", lagJson("relayed")},
                             {"coordinatorTimer", schedulerLateness_.summaryJson()}}},
         {"memory", memory},
+        {"traffic", trafficJson()},
         {"problems", problems},
         {"failures", failures},
         {"passed", status == 0},

@@ -1,12 +1,14 @@
 #pragma once
 // What the simulator tells about a session: a compact timeline while it runs, then the
-// expectations, what every listener heard of every speaker, the audio ledger, the lag the
-// simulator added and the players' memory. As text, or as one JSON document (--json).
+// expectations, what every listener heard of every speaker, the audio ledger, the traffic
+// through the server, the lag the simulator added and the players' memory. As text, or as
+// one JSON document (--json).
 
 #include "expectation_checker.h"
 #include "lag_stats.h"
 #include "network.h"
 #include "scenario.h"
+#include "traffic_meter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,6 +35,7 @@ public:
     void failure(const QString& text);  // the session could not run
     void summary(int player, const QJsonObject& summary);
     void setSchedulerLateness(const LagStats& lateness) { schedulerLateness_ = lateness; }
+    void setTraffic(const TrafficMeter& traffic) { traffic_ = traffic; }
 
     const std::vector<QJsonObject>& timeline() const { return timeline_; }  // every line, in arrival order
     bool failed() const { return failedChecks_ > 0 || !problems_.isEmpty(); }
@@ -43,6 +46,11 @@ public:
     const QJsonArray& outcomes() const { return outcomes_; }  // t, player, passed, expected, found
     QStringList lagLines() const;
     QStringList memoryLines() const;
+    // What every player sent through the server and what the server sent out, with the busiest second of each.
+    QStringList trafficLines() const;
+    const TrafficMeter& traffic() const { return traffic_; }
+    // The whole seconds the traffic is told for: the scenario's, and its plugins' shutdown.
+    int trafficSeconds() const;
     QString pluginText() const;  // "Valdra radio 1.4.0, plugin interface 26"
     // The interface of the module the players ran; 0: none loaded.
     int pluginApi() const { return pluginApi_; }
@@ -55,6 +63,8 @@ private:
     void checkLedger(int player, const QJsonObject& ledger);
     QString heardText(const QJsonObject& speaker) const;
     QJsonObject lagJson(const char* kind) const;
+    QJsonObject trafficJson() const;
+    QJsonArray perSecondJson(TrafficQuantity quantity) const;
     LagStats mergedLag(const char* kind) const;
     double largestLagMs() const;  // of any event, scheduled or relayed
     bool lagged() const;
@@ -73,6 +83,7 @@ private:
     QStringList failures_;
     std::map<int, QJsonObject> summaries_;
     LagStats schedulerLateness_;
+    TrafficMeter traffic_;
     int passedChecks_ = 0;
     int failedChecks_ = 0;
 };

@@ -1,7 +1,7 @@
 # Runs valdra-sim --json on a scenario and reads the report back: it must be one JSON document
 # that says the run passed, holds the network with its seed, the timeline in time order, the met
-# expectation, what was heard and a clean ledger for every player, and names the interface of
-# the module that played.
+# expectation, what was heard and a clean ledger for every player, the traffic of each player
+# adding up to the server's, and names the interface of the module that played.
 #   cmake -DPROGRAM=... [-DMODULE=--api8] -DAPI=<8 or 26> -DSCENARIO=... -P check_json_report.cmake
 execute_process(COMMAND ${PROGRAM} --json --seed 42 ${MODULE} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -63,3 +63,27 @@ string(JSON events GET "${report}" lag scheduled events)
 if(events LESS 10)
   message(FATAL_ERROR "lag.scheduled.events: ${events}, expected the records and the speech to be counted")
 endif()
+# What the players sent adds up to what the server took in and sent out, and so do the seconds.
+set(commands 0)
+set(deliveries 0)
+foreach(player alpha bravo)
+  string(JSON sent GET "${report}" traffic players ${player} commands)
+  string(JSON delivered GET "${report}" traffic players ${player} deliveries)
+  if(sent LESS 1 OR delivered LESS sent)
+    message(FATAL_ERROR "traffic.players.${player}: ${sent} commands, ${delivered} deliveries\n${report}")
+  endif()
+  math(EXPR commands "${commands} + ${sent}")
+  math(EXPR deliveries "${deliveries} + ${delivered}")
+endforeach()
+string(JSON commands_in GET "${report}" traffic server commandsIn)
+expect_equal("traffic.server.commandsIn" "${commands_in}" "${commands}")
+string(JSON deliveries_out GET "${report}" traffic server deliveries)
+expect_equal("traffic.server.deliveries" "${deliveries_out}" "${deliveries}")
+string(JSON seconds LENGTH "${report}" traffic commandsPerSecond)
+set(per_second 0)
+math(EXPR last "${seconds} - 1")
+foreach(index RANGE ${last})
+  string(JSON amount GET "${report}" traffic commandsPerSecond ${index})
+  math(EXPR per_second "${per_second} + ${amount}")
+endforeach()
+expect_equal("the sum of traffic.commandsPerSecond" "${per_second}" "${commands}")

@@ -1,7 +1,8 @@
 # Renders a session (valdra-sim --render) and opens its page in headless Chromium
 # (tools/check_page.sh): every picture and sound on it loads and nothing logs an error; the
-# page names the scenario, every player's file and the map's moment; its title, its head and
-# the map's title name the interface of the module that played.
+# page names the scenario, every player's file and the map's moment and charts the traffic
+# through the server; its title, its head and the map's title name the interface of the module
+# that played.
 #   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DCHECK_PAGE=... -DAT=<ms> -DCAPTION=... -DAPI=<8 or 26>
 #         "-DMAP_TITLE=Map at 15.5 s" -P check_report_page.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -21,7 +22,8 @@ string(JSON name GET "${scenario}" name)
 string(JSON players LENGTH "${scenario}" players)
 math(EXPR last "${players} - 1")
 set(wanted "${name}" "${CAPTION}" "<title>${name}, plugin interface ${API} - valdra-sim session</title>"
-           "</h1>\n<p class=\"module\">Module: plugin interface ${API}</p>")
+           "</h1>\n<p class=\"module\">Module: plugin interface ${API}</p>"
+           "<h2>Traffic through the server</h2>\n<figure>\n<svg class=\"traffic\"" "fill=\"#3a7bd5\" data-second=\"0\"")
 foreach(i RANGE ${last})
   string(JSON player GET "${scenario}" players ${i} name)
   list(APPEND wanted "src=\"${player}.wav\"")

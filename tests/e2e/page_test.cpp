@@ -5,6 +5,7 @@
 #include "page_content.h"
 #include "session_page.h"
 #include "session_renderer.h"
+#include "traffic_chart.h"
 
 #include <QColor>
 #include <QDir>
@@ -61,6 +62,10 @@ PageContent sampleContent() {
         {2500, "\"&'", "bravo does not hear alpha", "bravo hears alpha over the short-range radio", false},
         {4000, "alpha", "alpha's microphone is closed", "alpha's microphone is closed", true},
     };
+    content.commandsPerSecond = {12, 30, 0, 6};
+    content.busiestSecond = 34;
+    content.trafficLines = QStringList{"alpha      40 commands, 900 bytes; busiest second 34 commands from 0.700 s",
+                                       "<b>bravo</b> no commands"};
     content.lagLines = QStringList{"Scheduled events max 0.8 ms (p99 0.5 ms, 120 events)."};
     content.memoryLines = QStringList{"alpha 12.3 MB -> 12.5 MB", "bravo 12.1 MB -> 12.2 MB"};
     return content;
@@ -125,9 +130,11 @@ TEST_F(SessionPageTest, LoadsEveryPictureAndSoundInChromium) {
     const QImage shot(screenshot);
     ASSERT_FALSE(shot.isNull()) << "no PNG at " << screenshot.toStdString();
     EXPECT_EQ(shot.size(), QSize(1280, 2400));
-    // The embedded pictures were drawn, not only counted as loaded.
+    // The embedded pictures were drawn, not only counted as loaded, and so was the traffic's chart.
     EXPECT_TRUE(hasColour(shot, kMapColour));
     EXPECT_TRUE(hasColour(shot, kTimelineColour));
+    EXPECT_TRUE(hasColour(shot, QColor(TrafficChart::kBarColour)));
+    EXPECT_TRUE(hasColour(shot, QColor(TrafficChart::kBusiestColour)));
 }
 
 TEST_F(SessionPageTest, MissingFilesFailTheCheckByName) {
@@ -258,6 +265,39 @@ TEST_F(SessionPageTest, ShowsTheFactsAndFigures) {
           "<li>alpha 12.3 MB -&gt; 12.5 MB</li>", "<figcaption>alpha</figcaption>"}) {
         EXPECT_TRUE(html.contains(text)) << text;
     }
+}
+
+// A bar for each second with commands, as high as its share of the scale, which ends on a
+// round number above the busiest second; that second's line across them.
+TEST_F(SessionPageTest, ChartsTheCommandsOfEachSecond) {
+    const QString html = SessionPage::html(sampleContent(), dir_.path());
+    EXPECT_EQ(html.count("<svg class=\"traffic\""), 1);
+    EXPECT_TRUE(html.contains("<h2>Traffic through the server</h2>\n<figure>\n<svg class=\"traffic\""));
+    const QRegularExpression bar(QString("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"[0-9.]+\" height=\"([0-9.]+)\" "
+                                         "fill=\"%1\" data-second=\"(\\d+)\" data-commands=\"(\\d+)\"/>")
+                                     .arg(TrafficChart::kBarColour));
+    std::vector<int> seconds;
+    std::vector<int> commands;
+    std::vector<double> heights;
+    std::vector<double> lefts;
+    for (auto match = bar.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        lefts.push_back(found.captured(1).toDouble());
+        heights.push_back(found.captured(2).toDouble());
+        seconds.push_back(found.captured(3).toInt());
+        commands.push_back(found.captured(4).toInt());
+    }
+    EXPECT_EQ(seconds, (std::vector<int>{0, 1, 3}));  // the empty second draws no bar
+    EXPECT_EQ(commands, (std::vector<int>{12, 30, 6}));
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_NEAR(heights[1] / heights[0], 30.0 / 12, 0.02);
+    EXPECT_NEAR(heights[2] / heights[0], 6.0 / 12, 0.02);
+    EXPECT_NEAR(lefts[2] - lefts[1], 2 * (lefts[1] - lefts[0]), 0.2);
+    EXPECT_TRUE(html.contains(">50</text>"));  // the scale's top, above 34
+    EXPECT_TRUE(html.contains(">busiest second: 34 commands</text>"));
+    EXPECT_TRUE(html.contains(QString("stroke=\"%1\"").arg(TrafficChart::kBusiestColour)));
+    EXPECT_TRUE(html.contains("<li>alpha      40 commands, 900 bytes; busiest second 34 commands from 0.700 s</li>"));
+    EXPECT_TRUE(html.contains("<li>&lt;b&gt;bravo&lt;/b&gt; no commands</li>"));
 }
 
 struct ModuleCase {

@@ -13,6 +13,8 @@
 #include "scenario_loader.h"
 #include "session_report.h"
 #include "speech_signal.h"
+#include "traffic_checker.h"
+#include "traffic_meter.h"
 #include "voice_server.h"
 
 #include <QFile>
@@ -142,6 +144,149 @@ TEST(VoiceServer, ACommandGoesToEveryoneInTheSendersChannelTheSenderIncluded) {
     EXPECT_EQ(server.channelOf(5), 0u);
 }
 
+// Two players' commands: alpha's reach three clients, bravo's one; "é" takes two bytes.
+TrafficMeter sampleTraffic() {
+    TrafficMeter meter;
+    meter.add(0, 100, "héllo", 3);
+    meter.add(0, 200, "héllo", 3);
+    meter.add(1, 950, "x", 1);
+    meter.add(0, 1050, "abababab", 3);
+    meter.add(0, 1500, "héllo", 3);
+    return meter;
+}
+
+TEST(TrafficMeter, CountsEachCommandOnceAndAgainForEveryClientItGoesTo) {
+    struct Case {
+        TrafficQuantity quantity;
+        int sender;
+        TrafficSpan span;
+        long long total;
+    };
+    const double kNoEnd = TrafficSpan().untilMs;
+    const Case cases[] = {
+        {TrafficQuantity::Commands, 0, {0, kNoEnd}, 4},
+        {TrafficQuantity::BytesSent, 0, {0, kNoEnd}, 26},
+        {TrafficQuantity::Deliveries, 0, {0, kNoEnd}, 12},
+        {TrafficQuantity::BytesDelivered, 0, {0, kNoEnd}, 78},
+        {TrafficQuantity::Commands, 1, {0, kNoEnd}, 1},
+        {TrafficQuantity::Commands, TrafficMeter::kEveryone, {0, kNoEnd}, 5},
+        {TrafficQuantity::Deliveries, TrafficMeter::kEveryone, {0, kNoEnd}, 13},
+        {TrafficQuantity::Commands, 0, {200, 1500}, 2},  // its start within, its end not
+        {TrafficQuantity::Commands, 2, {0, kNoEnd}, 0},
+    };
+    const TrafficMeter meter = sampleTraffic();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quantity " << static_cast<int>(c.quantity) << ", sender " << c.sender
+                                        << ", from " << c.span.fromMs);
+        EXPECT_EQ(meter.total(c.quantity, c.sender, c.span), c.total);
+    }
+    EXPECT_EQ(meter.perSecond(TrafficQuantity::Commands, TrafficMeter::kEveryone, 3),
+              (std::vector<long long>{3, 2, 0}));
+    EXPECT_EQ(meter.perSecond(TrafficQuantity::Deliveries, 0, 1),
+              (std::vector<long long>{12}));  // later ones in the last
+    EXPECT_EQ(meter.commonest(0), (std::pair<QString, int>{"héllo", 3}));
+    EXPECT_EQ(meter.commonest(0, {150, 2000}), (std::pair<QString, int>{"héllo", 2}));
+    EXPECT_EQ(meter.commonest(1).second, 0);  // no text came twice
+    EXPECT_EQ(meter.lastMs(), 1500);
+}
+
+// Fixed seconds from 0 would split the busiest second of each of these in two.
+TEST(TrafficMeter, TheBusiestSecondIsAWindowSlidingOverTheCommandsTimes) {
+    struct Case {
+        const char* name;
+        std::vector<double> times;
+        long long most;
+        double fromMs;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0},
+        {"one", {700}, 1, 700},
+        {"across a second's edge", {600, 900, 1100, 1400, 2500}, 4, 600},
+        {"a window holds less than 1 s", {0, 999.9, 1000}, 2, 0},
+        {"the later of two", {0, 1000, 3000, 3100, 3999}, 3, 3000},
+        {"out of order", {1400, 100, 1300, 1200, 5000}, 3, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficMeter meter;
+        for (double atMs : c.times) {
+            meter.add(0, atMs, "KX::stopTalk{}", 2);
+        }
+        const TrafficPeak commands = meter.peak(TrafficQuantity::Commands, 0);
+        EXPECT_EQ(commands.amount, c.most);
+        EXPECT_EQ(commands.fromMs, c.fromMs);
+        EXPECT_EQ(meter.peak(TrafficQuantity::Deliveries, TrafficMeter::kEveryone).amount, 2 * c.most);
+    }
+    // Within a span only: the window from 600 ms loses the command before it starts.
+    TrafficMeter meter;
+    for (double atMs : {600.0, 900.0, 1100.0, 1400.0}) {
+        meter.add(0, atMs, "x", 1);
+    }
+    const TrafficPeak later = meter.peak(TrafficQuantity::Commands, 0, {700, 5000});
+    EXPECT_EQ(later.amount, 3);
+    EXPECT_EQ(later.fromMs, 900);
+}
+
+TEST(TrafficChecker, TellsWhatEachBoundAllowsAndWhatWasFound) {
+    struct Case {
+        TrafficBound bound;
+        bool passed;
+        const char* expected;
+        const char* found;
+    };
+    const auto bound = [](int player, TrafficQuantity quantity, bool perSecond, long long atMost, int fromMs = 0,
+                          std::optional<int> untilMs = std::nullopt) {
+        TrafficBound made;
+        made.player = player;
+        made.quantity = quantity;
+        made.perSecond = perSecond;
+        made.atMost = atMost;
+        made.fromMs = fromMs;
+        made.untilMs = untilMs;
+        return made;
+    };
+    const int server = TrafficBound::kServer;
+    const Case cases[] = {
+        {bound(0, TrafficQuantity::Commands, false, 4), true, "alpha sends at most 4 commands over the session",
+         "alpha sent 4 commands, 3 of them héllo"},
+        {bound(0, TrafficQuantity::Commands, false, 1, 0, 1000), false, "alpha sends at most 1 command from 0 s to 1 s",
+         "alpha sent 2 commands, 2 of them héllo"},
+        {bound(0, TrafficQuantity::Commands, true, 3), true, "alpha sends at most 3 commands in any one second",
+         "alpha sent 3 commands in the second from 0.1 s"},
+        {bound(1, TrafficQuantity::BytesSent, false, 0, 1000), true, "bravo sends at most 0 bytes from 1 s to the end",
+         "bravo sent 0 bytes"},
+        {bound(TrafficBound::kEveryPlayer, TrafficQuantity::Commands, false, 1), false,
+         "every player sends at most 1 command over the session",
+         "the most: alpha sent 4 commands, 3 of them héllo; 1 of 2 players went beyond"},
+        {bound(TrafficBound::kEveryPlayer, TrafficQuantity::Commands, false, 4), true,
+         "every player sends at most 4 commands over the session", "the most: alpha sent 4 commands, 3 of them héllo"},
+        {bound(server, TrafficQuantity::Commands, true, 3), false,
+         "the server receives at most 3 commands in any one second",
+         "the server received 4 commands in the second from 0.1 s"},
+        {bound(server, TrafficQuantity::Deliveries, false, 13), true,
+         "the server sends out at most 13 deliveries over the session", "the server sent out 13 deliveries"},
+        {bound(server, TrafficQuantity::BytesDelivered, false, 60, 0, 1200), false,
+         "the server sends out at most 60 bytes from 0 s to 1.2 s", "the server sent out 61 bytes"},
+    };
+    Scenario scenario;
+    scenario.durationMs = 2000;
+    scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
+                        PlayerSetup{"bravo", 3, "Lobby", MicrophoneMode::VoiceActivation, {}}};
+    const TrafficMeter meter = sampleTraffic();
+    const TrafficChecker checker(scenario, meter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const CheckOutcome outcome = checker.judge(c.bound);
+        EXPECT_EQ(outcome.passed, c.passed);
+        EXPECT_EQ(outcome.expected.toStdString(), c.expected);
+        EXPECT_EQ(outcome.found.toStdString(), c.found);
+        EXPECT_EQ(checker.toldAtMs(c.bound), c.bound.untilMs.value_or(2000));
+    }
+    EXPECT_EQ(checker.subject(cases[0].bound).toStdString(), "alpha");
+    EXPECT_EQ(checker.subject(cases[4].bound).toStdString(), "every player");
+    EXPECT_EQ(checker.subject(cases[6].bound).toStdString(), "server");
+}
+
 TEST(Network, DrawsEachPathsDelaysFromItsRangeAndTheSeed) {
     const NetworkSetup setup;
     const Network first(setup, 7);
@@ -261,8 +406,10 @@ TEST(SessionReport, FailedChecksUnderAHeavyLagAreTheMachinesNotThePlugins) {
         LagStats relayed;
         relayed.add(3);
         relayed.add(c.lagMs);
-        report.summary(0, QJsonObject{{"lag", QJsonObject{{"scheduled", LagStats().toJson()}, {"relayed", relayed.toJson()}}}});
-        report.outcome(1000, "alpha", CheckOutcome{c.checkPassed, "alpha hears bravo", "no voice of bravo reaches alpha"});
+        report.summary(
+            0, QJsonObject{{"lag", QJsonObject{{"scheduled", LagStats().toJson()}, {"relayed", relayed.toJson()}}}});
+        report.outcome(1000, "alpha",
+                       CheckOutcome{c.checkPassed, "alpha hears bravo", "no voice of bravo reaches alpha"});
         if (c.problem) {
             report.problem("alpha: 1 sound was never released");
         }
@@ -371,6 +518,89 @@ TEST_F(ScenarioFile, ReadsTheNetworkRawCommandsAndClientsWithoutThePlugin) {
     ASSERT_EQ(scenario.timeline[2].checks.size(), 1u);
     EXPECT_EQ(scenario.timeline[2].checks[0].kind, CheckKind::Gone);
     EXPECT_EQ(scenario.timeline[2].checks[0].other, 1);
+}
+
+TEST_F(ScenarioFile, ReadsTrafficBoundsOfPlayersEveryPlayerAndTheServer) {
+    const QString path = write(R"({
+      "channels": [{"path": "Lobby"}],
+      "players": [{"name": "alpha", "id": 2, "channel": "Lobby"}, {"name": "bravo", "id": 3, "channel": "Lobby"}],
+      "duration": 5000,
+      "traffic": [
+        {"player": "bravo", "sendsAtMost": 4, "sendsAtMostPerSecond": 2, "from": 1000, "until": 4000},
+        {"player": "*", "sendsAtMostBytes": 900},
+        {"serverReceivesAtMost": 40, "serverReceivesAtMostPerSecond": 9, "serverDeliversAtMost": 80,
+         "serverDeliversAtMostPerSecond": 18, "serverDeliversAtMostBytes": 7000}
+      ]
+    })");
+    struct Wanted {
+        int player;
+        TrafficQuantity quantity;
+        bool perSecond;
+        long long atMost;
+        int fromMs;
+        std::optional<int> untilMs;
+        const char* field;
+    };
+    const int server = TrafficBound::kServer;
+    const Wanted wanted[] = {
+        {1, TrafficQuantity::Commands, false, 4, 1000, 4000, "traffic[0].sendsAtMost"},
+        {1, TrafficQuantity::Commands, true, 2, 1000, 4000, "traffic[0].sendsAtMostPerSecond"},
+        {TrafficBound::kEveryPlayer, TrafficQuantity::BytesSent, false, 900, 0, std::nullopt,
+         "traffic[1].sendsAtMostBytes"},
+        {server, TrafficQuantity::Commands, false, 40, 0, std::nullopt, "traffic[2].serverReceivesAtMost"},
+        {server, TrafficQuantity::Commands, true, 9, 0, std::nullopt, "traffic[2].serverReceivesAtMostPerSecond"},
+        {server, TrafficQuantity::Deliveries, false, 80, 0, std::nullopt, "traffic[2].serverDeliversAtMost"},
+        {server, TrafficQuantity::Deliveries, true, 18, 0, std::nullopt, "traffic[2].serverDeliversAtMostPerSecond"},
+        {server, TrafficQuantity::BytesDelivered, false, 7000, 0, std::nullopt, "traffic[2].serverDeliversAtMostBytes"},
+    };
+    Scenario scenario;
+    QString error;
+    ASSERT_TRUE(ScenarioLoader::load(path, &scenario, &error)) << error.toStdString();
+    ASSERT_EQ(scenario.traffic.size(), std::size(wanted));
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+        SCOPED_TRACE(wanted[i].field);
+        const TrafficBound& bound = scenario.traffic[i];
+        EXPECT_EQ(bound.player, wanted[i].player);
+        EXPECT_EQ(bound.quantity, wanted[i].quantity);
+        EXPECT_EQ(bound.perSecond, wanted[i].perSecond);
+        EXPECT_EQ(bound.atMost, wanted[i].atMost);
+        EXPECT_EQ(bound.fromMs, wanted[i].fromMs);
+        EXPECT_EQ(bound.untilMs, wanted[i].untilMs);
+        EXPECT_EQ(bound.field.toStdString(), wanted[i].field);
+    }
+}
+
+TEST_F(ScenarioFile, RefusesTrafficBoundsThatCannotBeJudged) {
+    const char* kHead = R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+                          "duration": 3000, "traffic": )";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("a")", "traffic: must be a list of bounds"},
+        {R"([7])", "traffic[0]: must be an object such as"},
+        {R"([{"player": "a"}])", "traffic[0]: bounds nothing; give one of sendsAtMost,"},
+        {R"([{"player": "a", "sendsAtMots": 1}])", "traffic[0].sendsAtMots: unknown field; expected one of from,"},
+        {R"([{"sendsAtMostPerSecond": 1}])", "traffic[0].sendsAtMostPerSecond: bounds a player: give \"player\""},
+        {R"([{"player": "*", "serverDeliversAtMost": 1}])",
+         "traffic[0].serverDeliversAtMost: bounds the server, which names no player"},
+        {R"([{"player": "b", "sendsAtMost": 1}])", "traffic[0].player: \"b\" is not one of the scenario's players"},
+        {R"([{"player": "a", "sendsAtMostBytes": "many"}])",
+         "traffic[0].sendsAtMostBytes: must be a whole number, not \"many\""},
+        {R"([{"serverReceivesAtMost": -3}])", "traffic[0].serverReceivesAtMost: must be from 0 to"},
+        {R"([{"serverReceivesAtMost": 3, "from": 2000, "until": 2000}])",
+         "traffic[0].until: 2000 ms is not after \"from\" (2000 ms)"},
+        {R"([{"serverReceivesAtMost": 3, "until": 3001}])",
+         "traffic[0].until: 3001 ms is after the end of the scenario (duration 3000 ms)"},
+        {R"([{"serverReceivesAtMost": 3, "from": 3000}])",
+         "traffic[0].from: 3000 ms is not before the end of the scenario (duration 3000 ms)"},
+    };
+    for (const auto& row : cases) {
+        const QString path = write((QString(kHead) + row.first + "}").toUtf8().constData());
+        Scenario scenario;
+        QString error;
+        EXPECT_FALSE(ScenarioLoader::load(path, &scenario, &error)) << row.second;
+        EXPECT_NE(error.indexOf(row.second), -1) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(path + ":2: traffic")) << error.toStdString();
+        EXPECT_EQ(error.count('\n'), 0) << error.toStdString();
+    }
 }
 
 TEST_F(ScenarioFile, TellsEveryMistakeAtOnceInTheOrderOfTheLines) {
@@ -655,7 +885,8 @@ TEST(ClientAudioThread, MeasuresWhichVoicesThePluginChangedAndTheNoiseItAdded) {
     const QString capturePath = dir.filePath("capture.bin");
     std::FILE* captureFile = std::fopen(QFile::encodeName(capturePath).constData(), "wb");
     ASSERT_NE(captureFile, nullptr);
-    ClientAudioThread audio(&editVoice, &addNoise, 1, [&changes] { ++changes; }, speech);
+    ClientAudioThread audio(
+        &editVoice, &addNoise, 1, [&changes] { ++changes; }, speech);
     audio.captureTo(captureFile);
     std::map<ClientId, ClientAudioThread::Voice> voices;
     voices[5].position = Vector3{0, 0, 0};
@@ -782,13 +1013,14 @@ TEST(SpeechSignal, RepeatsThePhraseWithAPauseAndGivesTheOthersASignalOfTheirOwn)
     SpeechSignal speech;
     speech.setPhrase(5, countingPhrase(1000));
     const long long period = 1000 + SpeechSignal::kPauseSamples;
-    const std::pair<long long, short> cases[] = {
-        {0, 1}, {999, 1000}, {1000, 0}, {period - 1, 0}, {period, 1}, {period + 41, 42}, {-1, 0}};
+    const std::pair<long long, short> cases[] = {{0, 1},      {999, 1000},       {1000, 0}, {period - 1, 0},
+                                                 {period, 1}, {period + 41, 42}, {-1, 0}};
     for (const auto& row : cases) {
         EXPECT_EQ(speech.at(5, row.first), row.second) << "sample " << row.first;
     }
     EXPECT_EQ(speech.say(5, period - 2, 4), (std::vector<short>{0, 0, 1, 2}));
-    EXPECT_EQ(speech.say(6, 100, 2), (std::vector<short>{SpeechSignal::synthetic(6, 100), SpeechSignal::synthetic(6, 101)}));
+    EXPECT_EQ(speech.say(6, 100, 2),
+              (std::vector<short>{SpeechSignal::synthetic(6, 100), SpeechSignal::synthetic(6, 101)}));
     double difference = 0;
     double power = 0;
     for (long long sample = 0; sample < 4800; ++sample) {
