@@ -15,7 +15,7 @@ namespace sim {
 
 namespace {
 
-constexpr int kMaxPlayers = 64;
+constexpr int kMaxPlayers = 128;
 constexpr int kMaxTimeMs = 24 * 3600 * 1000;
 constexpr int kEndMarginMs = 500;
 constexpr int kMaxDelayMs = 10000;
