@@ -11,11 +11,16 @@
 #   ./run.sh --api8                   the default session on the interface-8 module
 #   ./run.sh --quiet                  valdra-sim's options, with or without a scenario
 #   ./run.sh --json scenarios/tune_in.json > report.json
+#   ./run.sh --platform win64         every player on the 64-bit Windows module, under Wine
+#   ./run.sh --help                   this text and valdra-sim's options, without setup or build
 #
 # Setup and build print one line each (to standard error, so that --json output stays clean),
-# and their whole log only when they fail.
+# and their whole log only when they fail. The exit status is valdra-sim's (0: every check
+# held), or the failed step's.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/sim_args.sh
+source "$root/tools/sim_args.sh"
 
 now() { echo "${EPOCHREALTIME/,/.}"; }
 took() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
@@ -38,24 +43,31 @@ step() {
   rm -f "$log"
 }
 
+# usage: this script's own lines above, then valdra-sim's options when it is built.
+usage() {
+  sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
+  echo
+  if [ -x "$root/build/valdra-sim" ]; then
+    "$root/build/valdra-sim" --help
+  else
+    echo "valdra-sim is not built yet: tools/build.sh builds it, and build/valdra-sim --help lists its options."
+  fi
+}
+
+sim_args_read "$@"
+if [ "$sim_wants_help" = 1 ]; then
+  usage
+  exit
+fi
+
 step setup "$root/tools/setup.sh"
 step build "$root/tools/build.sh"
 
-# A scenario is an argument that is neither an option nor the value after one that takes it.
 args=("$@")
-has_scenario=0
-report=$root/build/report
-has_render=0
-for ((i = 0; i < ${#args[@]}; i++)); do
-  case ${args[i]} in
-    --render) has_render=1; i=$((i + 1)); report=${args[i]:-} ;;
-    --plugin | --seed | --at) i=$((i + 1)) ;;
-    -*) ;;
-    *) has_scenario=1 ;;
-  esac
-done
-[ "$has_scenario" = 1 ] || args+=("$root/scenarios/default.json")
-if [ "$has_render" = 0 ]; then
+[ "$sim_has_scenario" = 1 ] || args+=("$root/scenarios/default.json")
+report=$sim_render_dir
+if [ "$sim_has_render" = 0 ]; then
+  report=$root/build/report
   args=(--render "$report" "${args[@]}")
   rm -f "$report/index.html"  # no page from an earlier run is shown for this one
 fi

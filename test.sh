@@ -1,20 +1,46 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds everything and runs the whole test suite, stage by stage: the
-# normal build and its tests, the same built with AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, the default simulated session under valgrind, each fuzz target for a while.
+# Sets up this machine, builds everything and runs the whole test suite, stage by stage. It takes
+# no arguments; --help (or -h) prints this text. From a fresh clone it takes some 12 minutes on
+# 13 cores and 40 on 2, and about 4.5 GB of disk.
 #
+# The stages, in order (a stage that fails stops the run):
+#   setup                 tools/setup.sh: the Debian packages, when missing
+#   build                 tools/build.sh into build/, with both Windows cross builds
+#   tests                 every suite through CTest in build/
+#   windows tests         the Windows builds' suites under Wine (build/win64, build/win32)
+#   sanitized build       build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                         beside the tests
+#   sanitized tests       every suite again in that build, with LeakSanitizer too
+#   tsan build, tsan tests  the interface-26 and mixer suites under ThreadSanitizer (build-tsan/)
+#   valgrind api8, valgrind api26  the default session on each module under valgrind's memcheck
+#   fuzz build, fuzz      each libFuzzer target for FUZZ_SECONDS from its seed corpus (build-fuzz/)
+#   windows benchmarks    the Windows benchmarks under Wine against their floors, last and alone
+#
+# Environment:
 #   VALDRA_SKIP_SANITIZERS=1  VALDRA_SKIP_VALGRIND=1  VALDRA_SKIP_FUZZ=1   leave those stages out
 #   VALDRA_SKIP_TSAN=1                                                  leave out the ThreadSanitizer stages
-#   VALDRA_SKIP_WINDOWS=1                                               leave out the Windows suites under Wine
+#   VALDRA_SKIP_WINDOWS=1                                               leave out the Windows suites and benchmarks
 #   FUZZ_SECONDS=N                                                      fuzzing time per target (60)
 #
 # Builds of later stages run beside the tests of earlier ones, at the lowest priority, and the
-# memcheck sessions and fuzz targets side by side as the processors allow (below). Each stage's
+# memcheck sessions and fuzz targets side by side as the processors allow. Each stage's
 # output goes to build/test-logs/STAGE.log and is shown in full when the stage fails; the
 # summary gives each stage's own time. The closing line counts tests: every test ctest ran,
-# plus one for each other stage.
+# plus one for each other stage. The exit status is 0 when everything passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+
+# usage: the lines above, from this script's own head.
+usage() { sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
+if [ $# = 1 ] && { [ "$1" = --help ] || [ "$1" = -h ]; }; then
+  usage
+  exit 0
+elif [ $# -gt 0 ]; then
+  echo "test.sh: takes no arguments, not: $*" >&2
+  usage >&2
+  exit 2
+fi
+
 jobs=$(nproc)
 logs=$root/build/test-logs
 mkdir -p "$logs"

@@ -63,8 +63,9 @@ if(VALDRA_WINDOWS_TESTS)
   endif()
 endif()
 
-# The benchmarks of the mixer and the record reader, under Wine (tools/wine_bench.sh).
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/windows/CMakeLists.txt)
+# The benchmarks of the mixer and the record reader, under Wine (tools/wine_bench.sh); left out
+# with the Linux ones (VALDRA_BENCHMARKS=OFF), which also spares their library's download.
+if(VALDRA_BENCHMARKS AND EXISTS ${CMAKE_SOURCE_DIR}/bench/windows/CMakeLists.txt)
   add_subdirectory(bench/windows)
 endif()
 

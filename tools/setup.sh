@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core               # the text on the rendered map and timeline
   chromium                        # opens the rendered report page, headless, in its test
   zip unzip                       # the plugin package, and its check
+  git                             # tools/release.sh: the commit's files alone (git archive)
+  python3                         # tools/crowd_scenario.py and tools/traffic_series.sh: crowds of any size, their traffic table
   clang libclang-rt-14-dev        # libFuzzer targets and sanitizer runtimes
   valgrind                        # memcheck run of the simulator
   g++-mingw-w64-x86-64-posix      # the Windows modules, cross-built (posix threads: std::thread, std::mutex)

@@ -335,7 +335,8 @@ QJsonObject SessionReport::trafficJson() const {
                        {"players", players},
                        {"server", server},
                        {"commandsPerSecond", perSecondJson(TrafficQuantity::Commands)},
-                       {"deliveriesPerSecond", perSecondJson(TrafficQuantity::Deliveries)}};
+                       {"deliveriesPerSecond", perSecondJson(TrafficQuantity::Deliveries)},
+                       {"bytesOutPerSecond", perSecondJson(TrafficQuantity::BytesDelivered)}};
 }
 
 void SessionReport::printText(double endedAtMs) const {

@@ -37,7 +37,7 @@ expect_fields(server commandsIn 6 bytesIn 30 deliveries 11 bytesOut 59
               peakCommandsInPerSecond 4 peakCommandsInFromMs 1050
               peakDeliveriesPerSecond 7 peakDeliveriesFromMs 1050
               peakBytesOutPerSecond 40 peakBytesOutFromMs 100)
-foreach(series "commandsPerSecond|2;4" "deliveriesPerSecond|4;7")
+foreach(series "commandsPerSecond|2;4" "deliveriesPerSecond|4;7" "bytesOutPerSecond|24;35")
   string(REPLACE "|" ";" parts "${series}")
   list(GET parts 0 name)
   list(SUBLIST parts 1 -1 wanted)

@@ -4,6 +4,7 @@
 #include "gamelink/record_reader.h"
 #include "record_report.h"
 #include "record_walker.h"
+#include "shown_text.h"
 #include "track_file.h"
 #include "valdra_record_format.h"
 
@@ -53,8 +54,12 @@ TEST(RecordFormat, RandomRecordsReadBackThroughThePluginsReader) {
         const double x = coordinate();
         const double y = i % 7 == 0 ? 0.0 : coordinate();
         const double z = coordinate();
-        const int values[6] = {whole(random) % (i % 3 == 0 ? 360 : INT32_MAX), whole(random), whole(random),
-                               voice(random), key(random), 0};
+        const int values[6] = {whole(random) % (i % 3 == 0 ? 360 : INT32_MAX),
+                               whole(random),
+                               whole(random),
+                               voice(random),
+                               key(random),
+                               0};
         const std::string text = formatted(x, y, z, values[0], values[1], values[2], values[3], values[4]);
         const std::optional<readers::GameRecord> read = pluginReads(QString::fromStdString(text));
         ASSERT_TRUE(read.has_value()) << text;
@@ -218,6 +223,56 @@ TEST(RecordReport, EarshotGrowsWithTheVoiceLevelUpToNine) {
     EXPECT_EQ(RecordReport::earshot(12), RecordReport::earshot(9));
 }
 
+// Texts up to 80 characters are shown whole; a longer one by its first 40 and its UTF-8 size,
+// a character beyond the basic plane kept whole.
+TEST(ShownText, CutsLongTextsToTheirStartAndSize) {
+    const QString ones80(80, QLatin1Char('1'));
+    const QString clef = QString::fromUtf8("\U0001D11E");
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {ones80, ones80},
+        {ones80 + "2", QString(40, QLatin1Char('1')) + QString::fromUtf8("\u2026 (81 bytes)")},
+        {QString(10485760, QLatin1Char('7')),
+         QString(40, QLatin1Char('7')) + QString::fromUtf8("\u2026 (10485760 bytes)")},
+        {QString(39, QLatin1Char('a')) + clef + QString(60, QLatin1Char('b')),
+         QString(39, QLatin1Char('a')) + QString::fromUtf8("\u2026 (103 bytes)")},
+        {QString(38, QLatin1Char('a')) + clef + QString(60, QLatin1Char('b')),
+         QString(38, QLatin1Char('a')) + clef + QString::fromUtf8("\u2026 (102 bytes)")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown_text::shown(c.text).toStdString(), c.shown.toStdString()) << c.text.left(50).toStdString();
+    }
+}
+
+// A 10 MB field appears in the report by its start and its size wherever it is named, and the
+// report stays a few lines long.
+TEST(RecordReport, ShowsAHugeFieldByItsStartAndSize) {
+    const QString huge(10485760, QLatin1Char('1'));
+    const QString start = QString(40, QLatin1Char('1')) + QString::fromUtf8("\u2026 (10485760 bytes)");
+    struct Case {
+        QString text;
+        bool record;
+        QString says;
+    };
+    const Case cases[] = {
+        {"[brix_ts3](" + huge + ";1;1;1){1;1;1;1}[/brix_ts3]", true, "x 0 (\"" + start + "\" is beyond single"},
+        {"[brix_ts3](1;1;1;1){1;" + huge + ";1;1}[/brix_ts3]", true,
+         "frequency 0 on the long-range radio (reach 10000 units) (\"" + start + "\" does not fit"},
+        {"[brix_ts3](1;" + huge + ";1;1){1;1;1;}[/brix_ts3]", false, "read before it: x 1, y " + start + ", z 1"},
+        {"[brix_ts3](1;1;1;" + huge + ")(1;1;1;1}[/brix_ts3]", false, "heading " + start + "\n"},
+    };
+    for (const Case& c : cases) {
+        const RecordReport report(c.text);
+        EXPECT_EQ(report.hasRecord(), c.record) << report.text().left(300).toStdString();
+        EXPECT_LT(report.text().size(), 1000) << report.text().left(300).toStdString();
+        EXPECT_TRUE(report.text().contains(c.says)) << report.text().left(2000).toStdString();
+    }
+}
+
 TEST(TrackFile, ReadsRowsAndNamesTheLineOfAnyFault) {
     const QString header = "time_ms,x,y,z,heading,short,long,voice,key\n";
     struct Case {
@@ -253,12 +308,13 @@ TEST(TrackFile, ReadsRowsAndNamesTheLineOfAnyFault) {
 TEST(TrackFile, RowsHoldUntilTheNextRow) {
     TrackFile track;
     QString error;
-    ASSERT_TRUE(track.parse("time_ms,x,y,z,heading,short,long,voice,key\n"
-                            "200,52.5,-7.25,3,270,45,32,1,2\n"
-                            "1000,1,2,3,0,45,32,1,0\n"
-                            "1000,1,2,3,0,45,32,1,1\n"
-                            "3000,1,2,3,0,45,32,1,0\n",
-                            "t.csv", &error))
+    ASSERT_TRUE(
+        track.parse("time_ms,x,y,z,heading,short,long,voice,key\n"
+                    "200,52.5,-7.25,3,270,45,32,1,2\n"
+                    "1000,1,2,3,0,45,32,1,0\n"
+                    "1000,1,2,3,0,45,32,1,1\n"
+                    "3000,1,2,3,0,45,32,1,0\n",
+                    "t.csv", &error))
         << error.toStdString();
     EXPECT_EQ(track.rows().at(0).record.toStdString(), kRecord);
     EXPECT_EQ(track.durationMs(), 3000);

@@ -4,8 +4,10 @@
 //   valdra-record check [TEXT | -]                  what the plugin reads from TEXT (or standard input)
 //   valdra-record check --clipboard                 the same for the X clipboard's current text
 //   valdra-record feed TRACK [--loop] [--rate HZ]   writes TRACK's records onto the X clipboard
+//   valdra-record [COMMAND] --help                  the usage of the tool or of one command
 #include "clipboard_feeder.h"
 #include "record_report.h"
+#include "shown_text.h"
 #include "track_file.h"
 
 #include <QClipboard>
@@ -24,21 +26,60 @@ const double kDefaultRateHz = 10.0;
 const double kLowestRateHz = 0.1;
 const double kHighestRateHz = 1000.0;
 
-const char kUsageText[] =
+const char kCheckUsage[] =
     "usage: valdra-record check [TEXT | -]\n"
     "       valdra-record check --clipboard\n"
+    "       valdra-record check -- TEXT\n"
+    "Prints what the plugin reads from TEXT: the record and what each of its values means, or where\n"
+    "and why the first candidate is not a record. \"-\" or no TEXT reads standard input, --clipboard\n"
+    "the X clipboard's current text (on the display in DISPLAY); after \"--\" TEXT is checked even\n"
+    "when it starts with \"-\".\n"
+    "exit status: 0 the text holds a record; 1 it holds none; 2 bad command line or standard input\n"
+    "             not readable; 3 no X display to read the clipboard from (--clipboard).\n";
+
+const char kFeedUsage[] =
+    "usage: valdra-record feed TRACK [--loop] [--rate HZ]\n"
+    "Writes the records of TRACK (CSV: time_ms,x,y,z,heading,short,long,voice,key, with that header\n"
+    "row) onto the X clipboard of the display in DISPLAY, HZ times a second (default 10, from 0.1 to\n"
+    "1000), until the last row's time; --loop starts again from the first row then, until stopped.\n"
+    "exit status: 0 the track was written to its end; 2 bad command line or track file; 3 no X\n"
+    "             display.\n";
+
+const char kToolUsage[] =
+    "usage: valdra-record check [TEXT | - | --clipboard]\n"
     "       valdra-record feed TRACK [--loop] [--rate HZ]\n"
+    "       valdra-record [COMMAND] --help\n"
     "check: prints what the plugin reads from TEXT (standard input for \"-\" or no TEXT, the X\n"
     "       clipboard for --clipboard); exit 0 when it holds a record, 1 when not.\n"
-    "feed:  writes the records of TRACK (CSV: time_ms,x,y,z,heading,short,long,voice,key, with\n"
-    "       that header row) onto the X clipboard HZ times a second (default 10) until the\n"
-    "       last row's time; --loop starts again from the first row then.\n";
+    "feed:  writes the records of TRACK onto the X clipboard as a game does, until the track's end.\n"
+    "exit status: 0 done (check: the text holds a record); 1 check: it holds none; 2 bad command\n"
+    "             line or input file; 3 no X display. \"valdra-record COMMAND --help\" tells more.\n";
 
-int usage(const char* problem) {
-    if (problem != nullptr) {
-        std::fprintf(stderr, "valdra-record: %s\n", problem);
+bool asksForHelp(const char* argument) {
+    const QString text = QString::fromLocal8Bit(argument);
+    return text == "--help" || text == "-h";
+}
+
+// The command's arguments, after its name, ask for its usage.
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc && QString::fromLocal8Bit(argv[i]) != "--"; ++i) {
+        if (asksForHelp(argv[i])) {
+            return true;
+        }
     }
-    std::fputs(kUsageText, stderr);
+    return false;
+}
+
+int help(const char* usageText) {
+    std::fputs(usageText, stdout);
+    return 0;
+}
+
+int usage(const QString& problem, const char* usageText) {
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "valdra-record: %s\n", problem.toLocal8Bit().constData());
+    }
+    std::fputs(usageText, stderr);
     return kUsage;
 }
 
@@ -48,39 +89,82 @@ int report(const QString& text) {
     return result.hasRecord() ? 0 : 1;
 }
 
-// The X clipboard through Qt's own platform plugin, as the voice client reads it.
-bool openDisplay() {
+// The X clipboard through Qt's own platform plugin, as the voice client reads it. Qt aborts when
+// the only platform it is given cannot start, so offscreen stands behind it and openedDisplay()
+// tells which one started.
+bool chooseDisplay() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fputs("valdra-record: no X display (DISPLAY is not set)\n", stderr);
         return false;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     return true;
 }
 
-int check(int argc, char** argv) {
-    if (argc > 3) {
-        return usage("check takes one text");
+bool openedDisplay() {
+    if (QGuiApplication::platformName() == "xcb") {
+        return true;
     }
-    const QString argument = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString("-");
+    std::fprintf(stderr, "valdra-record: cannot open the X display \"%s\"\n", qgetenv("DISPLAY").constData());
+    return false;
+}
+
+int checkClipboard(int argc, char** argv) {
+    if (!chooseDisplay()) {
+        return kNoDisplay;
+    }
+    QGuiApplication app(argc, argv);
+    if (!openedDisplay()) {
+        return kNoDisplay;
+    }
+    return report(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+int checkStandardInput() {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        return usage("cannot read standard input", kCheckUsage);
+    }
+    return report(QString::fromUtf8(in.readAll()));
+}
+
+int check(int argc, char** argv) {
+    if (asksForHelp(argc, argv)) {
+        return help(kCheckUsage);
+    }
+    QStringList arguments;
+    for (int i = 2; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const bool literal = !arguments.isEmpty() && arguments.first() == "--";
+    if (literal) {
+        arguments.removeFirst();
+    }
+    if (arguments.size() > 1 || (literal && arguments.isEmpty())) {
+        return usage("check takes one text", kCheckUsage);
+    }
+    const QString argument = arguments.isEmpty() ? QString("-") : arguments.first();
+    if (literal) {
+        return report(argument);
+    }
     if (argument == "--clipboard") {
-        if (!openDisplay()) {
-            return kNoDisplay;
-        }
-        QGuiApplication app(argc, argv);
-        return report(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        return checkClipboard(argc, argv);
     }
     if (argument == "-") {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            return usage("cannot read standard input");
-        }
-        return report(QString::fromUtf8(in.readAll()));
+        return checkStandardInput();
+    }
+    if (argument.startsWith("-")) {
+        return usage("unknown option " + shown_text::shown(argument) +
+                         " (to check a text that starts with \"-\", give -- before it)",
+                     kCheckUsage);
     }
     return report(argument);
 }
 
 int feed(int argc, char** argv) {
+    if (asksForHelp(argc, argv)) {
+        return help(kFeedUsage);
+    }
     QString path;
     bool loop = false;
     double rate = kDefaultRateHz;
@@ -92,27 +176,30 @@ int feed(int argc, char** argv) {
             bool ok = false;
             rate = QString::fromLocal8Bit(argv[++i]).toDouble(&ok);
             if (!ok || !(rate >= kLowestRateHz && rate <= kHighestRateHz)) {
-                return usage("--rate takes a number of writes per second from 0.1 to 1000");
+                return usage("--rate takes a number of writes per second from 0.1 to 1000", kFeedUsage);
             }
         } else if (argument.startsWith("--") || !path.isEmpty()) {
-            return usage(qPrintable("unexpected argument " + argument));
+            return usage("unexpected argument " + shown_text::shown(argument), kFeedUsage);
         } else {
             path = argument;
         }
     }
     if (path.isEmpty()) {
-        return usage("feed needs a track file");
+        return usage("feed needs a track file", kFeedUsage);
     }
     TrackFile track;
     QString error;
     if (!track.load(path, &error)) {
-        std::fprintf(stderr, "valdra-record: %s\n", qPrintable(error));
+        std::fprintf(stderr, "valdra-record: %s\n", error.toLocal8Bit().constData());
         return kUsage;
     }
-    if (!openDisplay()) {
+    if (!chooseDisplay()) {
         return kNoDisplay;
     }
     QGuiApplication app(argc, argv);
+    if (!openedDisplay()) {
+        return kNoDisplay;
+    }
     ClipboardFeeder feeder(track, loop, rate);
     QObject::connect(&feeder, SIGNAL(finished()), &app, SLOT(quit()));
     feeder.start();
@@ -123,7 +210,10 @@ int feed(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return usage(nullptr);
+        return usage(QString(), kToolUsage);
+    }
+    if (asksForHelp(argv[1])) {
+        return help(kToolUsage);
     }
     const QString command = QString::fromLocal8Bit(argv[1]);
     if (command == "check") {
@@ -132,5 +222,5 @@ int main(int argc, char** argv) {
     if (command == "feed") {
         return feed(argc, argv);
     }
-    return usage(qPrintable("unknown command " + command));
+    return usage("unknown command " + shown_text::shown(command), kToolUsage);
 }

@@ -4,6 +4,7 @@
 #include "messaging/number_reader.h"
 #include "messaging/peer_messages.h"
 #include "record_walker.h"
+#include "shown_text.h"
 
 #include <charconv>
 
@@ -42,8 +43,9 @@ QString readsAsZero(const QString& text, bool coordinate) {
     if (!zero || !hasNonZeroDigit(text)) {
         return QString();
     }
-    return coordinate ? " (\"" + text + "\" is beyond single precision or not plain ASCII digits: reads as 0)"
-                      : " (\"" + text + "\" does not fit a 32-bit integer or is not plain ASCII digits: reads as 0)";
+    const QString shown = shown_text::shown(text);
+    return coordinate ? " (\"" + shown + "\" is beyond single precision or not plain ASCII digits: reads as 0)"
+                      : " (\"" + shown + "\" does not fit a 32-bit integer or is not plain ASCII digits: reads as 0)";
 }
 
 QString keyMeaning(int key, int shortFrequency, int longFrequency) {
@@ -51,9 +53,11 @@ QString keyMeaning(int key, int shortFrequency, int longFrequency) {
         case 0:
             return "0: no radio keyed";
         case 1:
-            return QString("1: the short-range radio is keyed on frequency %1; the microphone is open").arg(shortFrequency);
+            return QString("1: the short-range radio is keyed on frequency %1; the microphone is open")
+                .arg(shortFrequency);
         case 2:
-            return QString("2: the long-range radio is keyed on frequency %1; the microphone is open").arg(longFrequency);
+            return QString("2: the long-range radio is keyed on frequency %1; the microphone is open")
+                .arg(longFrequency);
         default:
             return QString("%1: no radio keyed (only 1 and 2 key one)").arg(key);
     }
@@ -88,11 +92,14 @@ void RecordReport::describeRecord(const QString& text) {
         return walked ? readsAsZero(fields.at(field), coordinate) : QString();
     };
     if (walked) {
-        report += QString("record at character %1: %2\n").arg(walk.start).arg(text.mid(walk.start, walk.end - walk.start));
+        report += QString("record at character %1: %2\n")
+                      .arg(walk.start)
+                      .arg(shown_text::shown(text.mid(walk.start, walk.end - walk.start)));
         const RecordWalker::Walk first = RecordWalker::walkFrom(text, 0);
         if (first.start != walk.start) {
-            report += QString("  (the candidate at character %1 is not a record and is passed over: at %2 found "
-                              "\"%3\", expected %4)\n")
+            report += QString(
+                          "  (the candidate at character %1 is not a record and is passed over: at %2 found "
+                          "\"%3\", expected %4)\n")
                           .arg(first.start)
                           .arg(first.part, first.found, first.expected);
         }
@@ -100,9 +107,9 @@ void RecordReport::describeRecord(const QString& text) {
         report += "record found by the plugin's reader\n";
     }
     const Vector3& p = record.position;
-    line("position", QString("x %1, y %2, z %3 (world units, z is the height)")
-                         .arg(floatText(p.x) + note(0, true), floatText(p.y) + note(1, true),
-                              floatText(p.z) + note(2, true)));
+    line("position",
+         QString("x %1, y %2, z %3 (world units, z is the height)")
+             .arg(floatText(p.x) + note(0, true), floatText(p.y) + note(1, true), floatText(p.z) + note(2, true)));
     const QString turn = record.heading >= 360 ? QString(", the same as %1").arg(record.heading % 360) : QString();
     line("heading", QString("%1 degrees (0 faces +y, 90 faces +x%2)%3").arg(record.heading).arg(turn, note(3, false)));
     line("short", QString("frequency %1 on the short-range radio (reach %2 units)%3")
@@ -149,7 +156,7 @@ void RecordReport::describeMiss(const QString& text) {
     if (!walk.fields.isEmpty()) {
         QStringList read;
         for (int i = 0; i < walk.fields.size(); ++i) {
-            read.append(QString("%1 %2").arg(RecordWalker::kFieldNames[i], walk.fields.at(i)));
+            read.append(QString("%1 %2").arg(RecordWalker::kFieldNames[i], shown_text::shown(walk.fields.at(i))));
         }
         report += "  read before it: " + read.join(", ") + "\n";
     }

@@ -1,5 +1,6 @@
 #include "track_file.h"
 
+#include "shown_text.h"
 #include "valdra_record_format.h"
 
 #include <QFile>
@@ -18,7 +19,8 @@ bool readNumber(const QString& cell, const char* name, double* value, QString* p
     bool ok = false;
     *value = cell.toDouble(&ok);  // C locale: "." only
     if (!ok || !std::isfinite(*value) || std::fabs(*value) > FLT_MAX) {
-        *problem = QString("%1 must be a finite number (with \".\" as decimal point), not \"%2\"").arg(name, cell);
+        *problem = QString("%1 must be a finite number (with \".\" as decimal point), not \"%2\"")
+                       .arg(name, shown_text::shown(cell));
         return false;
     }
     return true;
@@ -28,8 +30,15 @@ bool readWhole(const QString& cell, const char* name, int lowest, int highest, i
     bool ok = false;
     *value = cell.toInt(&ok, 10);
     if (!ok || *value < lowest || *value > highest) {
-        *problem = highest == INT_MAX ? QString("%1 must be a whole number of %2 or more, not \"%3\"").arg(name).arg(lowest).arg(cell)
-                                      : QString("%1 must be %2 to %3, not \"%4\"").arg(name).arg(lowest).arg(highest).arg(cell);
+        *problem = highest == INT_MAX ? QString("%1 must be a whole number of %2 or more, not \"%3\"")
+                                            .arg(name)
+                                            .arg(lowest)
+                                            .arg(shown_text::shown(cell))
+                                      : QString("%1 must be %2 to %3, not \"%4\"")
+                                            .arg(name)
+                                            .arg(lowest)
+                                            .arg(highest)
+                                            .arg(shown_text::shown(cell));
         return false;
     }
     return true;
@@ -79,7 +88,8 @@ bool TrackFile::parse(const QString& text, const QString& name, QString* error) 
             }
         } else if (parseRow(cells, &row, &problem)) {
             if (!rows_.isEmpty() && row.timeMs < rows_.last().timeMs) {
-                problem = QString("time_ms %1 is before the previous row's %2").arg(row.timeMs).arg(rows_.last().timeMs);
+                problem =
+                    QString("time_ms %1 is before the previous row's %2").arg(row.timeMs).arg(rows_.last().timeMs);
             } else {
                 rows_.append(row);
                 continue;
