@@ -10,6 +10,7 @@ one channel. Each game starts 3 ms after the one before.
 
     tools/crowd_scenario.py 64 > crowd_64.json
     tools/crowd_scenario.py 32 --name "Thirty-two players"
+    tools/crowd_scenario.py 16 --bounds     with traffic bounds, as the CTest check plays it
 """
 
 import argparse
@@ -112,7 +113,28 @@ def calls(squads):
     return events
 
 
-def scenario(count, name):
+# What a correct plugin sends in such a crowd, as docs/server-admin.md estimates it: a squad
+# has 0.8 talkers at a time, each sending with every record, and a talk spurt every 1.5 s that
+# starts and stops; every player's stop-talk when its game starts and when it stops.
+def estimated_commands_per_second(count):
+    squads = count / 8
+    return squads * (0.8 * 1000 / RECORD_EVERY_MS + 2 / 1.5) + count * 1000 / RECORDS_UNTIL_MS
+
+
+# Bounds that such a crowd passes with room to spare, and that a plugin sending twice what it
+# should, or sending for silent players, fails: each player's commands and busiest second as
+# crowd_32.json bounds them, the server's commands in over the session at 1.6 times the
+# estimate, and its busiest second of deliveries at 4 times the estimated mean.
+def traffic_bounds(count):
+    per_second = estimated_commands_per_second(count)
+    session = per_second * RECORDS_UNTIL_MS / 1000 + count
+    return [
+        {"player": "*", "sendsAtMost": 120, "sendsAtMostPerSecond": 25},
+        {"serverReceivesAtMost": round(1.6 * session), "serverDeliversAtMostPerSecond": round(4 * per_second * count)},
+    ]
+
+
+def scenario(count, name, bounds=False):
     if count < 8 or count % 8 != 0:
         raise ValueError("a crowd is a whole number of squads of eight: give 8, 16, 24, ...")
     squads = count // 8
@@ -120,7 +142,7 @@ def scenario(count, name):
     timeline = walks(made) + speech(squads) + calls(squads)
     timeline.append({"at": 31000, "player": made[0]["name"],
                      "expect": [{"channel": "Lobby"}, {"voiceOf": "*", "muted": False, "centred": True}]})
-    return {
+    made_scenario = {
         "name": name or f"{count} players",
         "description": f"A crowd of {count} in {squads} squads of eight, written by tools/crowd_scenario.py: "
                        "squads 4000 units apart, each player walking a loop with a record every 100 ms for 20 s, "
@@ -130,15 +152,19 @@ def scenario(count, name):
         "players": made,
         "timeline": timeline,
     }
+    if bounds:
+        made_scenario["traffic"] = traffic_bounds(count)
+    return made_scenario
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("players", type=int, help="the crowd's size, a multiple of 8")
     parser.add_argument("--name", help="the scenario's name")
+    parser.add_argument("--bounds", action="store_true", help="bound what the players send and the server delivers")
     args = parser.parse_args()
     try:
-        json.dump(scenario(args.players, args.name), sys.stdout, indent=1)
+        json.dump(scenario(args.players, args.name, args.bounds), sys.stdout, indent=1)
     except ValueError as error:
         parser.error(str(error))
     print()

@@ -40,20 +40,18 @@ for size in "${sizes[@]}"; do
   reports+=("$size=$status=$work/report_$size.json")
 done
 
-python3 - "${reports[@]}" <<'EOF'
+python3 - "$root/tools" "${reports[@]}" <<'EOF'
 import json
 import sys
 
-PLAY_SECONDS = 20      # the crowd's games write records for 20 s
-RECORDS_PER_SECOND = 10
-TALKERS_PER_SQUAD = 0.8  # one member of each squad talks 1.2 s of every 1.5 s
-SPURTS_PER_SQUAD = 1 / 1.5
+sys.path.insert(0, sys.argv.pop(1))
+from crowd_scenario import RECORDS_UNTIL_MS, estimated_commands_per_second
+
+PLAY_SECONDS = RECORDS_UNTIL_MS // 1000
 
 
 def estimate(players):
-    # docs/server-admin.md: each talker sends its record rate, each talk spurt a start and a stop.
-    squads = players / 8
-    commands = squads * (TALKERS_PER_SQUAD * RECORDS_PER_SECOND + 2 * SPURTS_PER_SQUAD)
+    commands = estimated_commands_per_second(players)
     return commands, commands * players
 
 
