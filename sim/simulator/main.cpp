@@ -10,15 +10,19 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -94,6 +98,24 @@ bool applyPlatforms(const QStringList& values, sim::Scenario* scenario, sim::Ses
     return true;
 }
 
+// The report is written only once the whole session is over: a folder it cannot go into is
+// told before the session starts, not after.
+bool renderFolderWritable(const QString& dir) {
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(dir).toStdString()), made);
+    if (made || !QFileInfo(dir).isDir()) {
+        const QString why = made ? QString::fromLocal8Bit(made.message().c_str()) : QString("not a directory");
+        complain("cannot make the directory " + dir + " for --render: " + why);
+        return false;
+    }
+    QTemporaryFile probe(QDir(dir).filePath(".valdra-sim-write-check-XXXXXX"));
+    if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush()) {
+        complain("cannot write into the directory " + dir + " for --render: " + probe.errorString());
+        return false;
+    }
+    return true;  // the probe removes itself
+}
+
 QString windowsBuild(const QString& given, const char* variable, const QString& fallback) {
     const QString dir = !given.isEmpty() ? given : qEnvironmentVariable(variable, fallback);
     return QFileInfo(dir).absoluteFilePath();
@@ -136,9 +158,16 @@ int runSession(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Runs a scripted game session: every player in a process of its own with the built plugin loaded, on a "
-        "simulated voice server, and reports what every player heard.\n"
-        "Exit status: 0 every expectation met; 1 an expectation failed or the plugin left a fault; 2 bad "
-        "command line or scenario; 3 the session could not run.");
+        "simulated voice server, and reports what every player heard.\n\n"
+        "Exit status:\n"
+        "  0  every expectation met and no plugin left a fault\n"
+        "  1  an expectation failed, a voice client died unscripted, or a plugin left a fault\n"
+        "  2  a bad command line or scenario file; nothing runs\n"
+        "  3  the session could not run (no plugin, no Xvfb or Wine, a player that did not start, a --render\n"
+        "     folder that cannot be made or written), or its report could not be written\n"
+        "  4  expectations failed while the session could not keep up: the machine was too busy, the\n"
+        "     report's lag line tells by how much\n"
+        "  128+N  stopped by signal N (SIGINT, SIGTERM)");
     parser.addHelpOption();
     parser.addPositionalArgument("scenario", "The scenario file (JSON), for example scenarios/default.json.");
     const QCommandLineOption json("json", "Write the report as one JSON document on standard output.");
@@ -218,6 +247,12 @@ int runSession(int argc, char** argv) {
         }
         return kExitUsage;
     }
+    if (parser.isSet(at) && atMs > scenario.durationMs) {
+        complain(QString("--at %1 is after the end of the session at %2 ms: give a moment from 0 to %2")
+                     .arg(parser.value(at))
+                     .arg(scenario.durationMs));
+        return kExitUsage;
+    }
     sim::Session::Options options;
     options.program = QCoreApplication::applicationFilePath();
     const auto given = [&parser](const QCommandLineOption& option) { return parser.isSet(option) ? 1 : 0; };
@@ -258,6 +293,9 @@ int runSession(int argc, char** argv) {
                 return kExitCannotRun;
             }
         }
+    }
+    if (!options.renderDir.isEmpty() && !renderFolderWritable(options.renderDir)) {
+        return kExitCannotRun;
     }
     sim::Session session(scenario, options);
     QObject::connect(&session, &sim::Session::finished, &application, &QCoreApplication::exit, Qt::QueuedConnection);

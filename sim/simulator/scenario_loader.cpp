@@ -90,6 +90,12 @@ bool ScenarioLoader::load(const QString& file, Scenario* scenario, QString* erro
         return false;
     }
     const QByteArray text = input.readAll();
+    // The JSON reader would call an empty file an illegal value at its first character.
+    if (text.trimmed().isEmpty()) {
+        *error = file + ": the file is empty" + (text.isEmpty() ? "" : " (nothing but white space)") +
+                 ": a scenario is one JSON object";
+        return false;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -322,8 +328,11 @@ DelayRange ScenarioLoader::readDelayRange(const QJsonValue& value, const QString
 }
 
 void ScenarioLoader::readChannels(const QJsonValue& value, Scenario* scenario) {
-    if (!value.isArray() || value.toArray().isEmpty()) {
-        fail("channels", "must be a non-empty list of channels, not " + describe(value));
+    if (!value.isArray()) {
+        fail("channels", "must be a list of channels, not " + describe(value));
+    }
+    if (value.toArray().isEmpty()) {
+        fail("channels", "the list is empty: give at least one channel");
     }
     const QJsonArray channels = value.toArray();
     std::map<QString, QString> declared;  // path -> password
@@ -365,8 +374,11 @@ void ScenarioLoader::readChannels(const QJsonValue& value, Scenario* scenario) {
 }
 
 void ScenarioLoader::readPlayers(const QJsonValue& value, Scenario* scenario) {
-    if (!value.isArray() || value.toArray().isEmpty()) {
-        fail("players", "must be a non-empty list of players, not " + describe(value));
+    if (!value.isArray()) {
+        fail("players", "must be a list of players, not " + describe(value));
+    }
+    if (value.toArray().isEmpty()) {
+        fail("players", "the list is empty: give at least one player");
     }
     const QJsonArray players = value.toArray();
     if (players.size() > kMaxPlayers) {
@@ -536,8 +548,11 @@ void ScenarioLoader::readAction(const QJsonObject& object, const QString& action
             entry->stream.everyMs = readInt(stream["every"], where + ".every", 10, kMaxTimeMs);
         }
         if (stream.contains("path")) {
-            if (!stream["path"].isArray() || stream["path"].toArray().isEmpty()) {
-                fail(where + ".path", "must be a non-empty list of points [x, y, z], not " + describe(stream["path"]));
+            if (!stream["path"].isArray()) {
+                fail(where + ".path", "must be a list of points [x, y, z], not " + describe(stream["path"]));
+            }
+            if (stream["path"].toArray().isEmpty()) {
+                fail(where + ".path", "the list is empty: give at least one point [x, y, z], or leave out \"path\"");
             }
             const QJsonArray path = stream["path"].toArray();
             for (int i = 0; i < path.size(); ++i) {

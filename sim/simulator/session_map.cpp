@@ -21,7 +21,11 @@ namespace {
 const double kMargin = 24;
 const double kTitleHeight = 52;
 const double kDotRadius = 6;
+const double kRingRadius = kDotRadius + 5;  // a transmitter's ring around its dot
 const double kArrowLength = 26;
+const double kHaloRim = 2;  // the white rim around a label's letters, past their box
+const int kSignalText = 11;
+const int kNoteText = 12;
 // A world with nothing in it, or one player standing still and silent, still gets a frame.
 const double kLeastExtent = 20;
 const double kEmptyExtent = 100;
@@ -35,6 +39,10 @@ void drawHaloText(QPainter& painter, QPointF baseline, const QString& text, cons
     path.addText(baseline, font, text);
     painter.strokePath(path, QPen(QColor(255, 255, 255, 230), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(path, colour);
+}
+
+bool isTransmitting(const TrackPoint& state) {
+    return state.key == 1 || state.key == 2;
 }
 
 bool isRadio(Hearing how) {
@@ -202,7 +210,7 @@ std::vector<SessionMap::Transmitter> SessionMap::transmitters() const {
     std::vector<Transmitter> found;
     for (int player = 0; player < static_cast<int>(story_.players.size()); ++player) {
         const TrackPoint* state = story_.stateAt(player, atMs_);
-        if (state != nullptr && (state->key == 1 || state->key == 2)) {
+        if (state != nullptr && isTransmitting(*state)) {
             found.push_back({player, state, state->key == 1 ? SessionStory::kShortRange : SessionStory::kLongRange});
         }
     }
@@ -246,6 +254,7 @@ QImage SessionMap::draw(QSize size) const {
     drawPaths(painter, size);
     drawRadioLines(painter, size);
     drawPlayers(painter, size);
+    drawNames(painter, size);
     painter.restore();
 
     painter.setPen(QPen(QColor(160, 160, 170), 1));
@@ -328,8 +337,9 @@ void SessionMap::drawPaths(QPainter& painter, QSize size) const {
     }
 }
 
-void SessionMap::drawRadioLines(QPainter& painter, QSize size) const {
-    const QFont font = labelFont(11);
+std::vector<SessionMap::RadioLine> SessionMap::radioLines(QSize size) const {
+    const QFontMetricsF metrics(labelFont(kSignalText));
+    std::vector<RadioLine> lines;
     for (const HearingBand& band : story_.bands) {
         if (!isRadio(band.how) || band.speaker == band.listener || !(band.startMs <= atMs_ && atMs_ < band.endMs)) {
             continue;
@@ -339,29 +349,41 @@ void SessionMap::drawRadioLines(QPainter& painter, QSize size) const {
         if (speaker == nullptr || listener == nullptr) {
             continue;
         }
-        const QPointF from = toPixel(speaker->position, size);
-        const QPointF to = toPixel(listener->position, size);
-        const double length = QLineF(from, to).length();
+        RadioLine line;
+        line.from = toPixel(speaker->position, size);
+        line.to = toPixel(listener->position, size);
+        const double length = QLineF(line.from, line.to).length();
         if (length < 2 * kDotRadius) {
             continue;
         }
-        const QPointF direction = (to - from) / length;
-        const QColor colour = signalColour(band.signal);
-        painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(from, to - direction * (kDotRadius + 8));
-        drawArrowHead(painter, to - direction * (kDotRadius + 2), direction, 11, colour);
+        line.colour = signalColour(band.signal);
         // The signal beside the line, short of the middle so the middle stays the line's own.
+        const QPointF direction = (line.to - line.from) / length;
         const QPointF across(-direction.y(), direction.x());
-        const QPointF at = from + (to - from) * 0.7 + across * 12;
-        const QString text = numberText(band.signal, 2);
-        const double width = QFontMetricsF(font).horizontalAdvance(text);
-        drawHaloText(painter, at + QPointF(-width / 2, 4), text, font, colour.darker(130));
+        const QPointF at = line.from + (line.to - line.from) * 0.7 + across * 12;
+        line.signal = numberText(band.signal, 2);
+        const double width = metrics.horizontalAdvance(line.signal);
+        line.signalBaseline = at + QPointF(-width / 2, 4);
+        line.signalBox = QRectF(line.signalBaseline.x(), line.signalBaseline.y() - metrics.ascent(), width,
+                                metrics.ascent() + metrics.descent());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void SessionMap::drawRadioLines(QPainter& painter, QSize size) const {
+    const QFont font = labelFont(kSignalText);
+    for (const RadioLine& line : radioLines(size)) {
+        const double length = QLineF(line.from, line.to).length();
+        const QPointF direction = (line.to - line.from) / length;
+        painter.setPen(QPen(line.colour, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(line.from, line.to - direction * (kDotRadius + 8));
+        drawArrowHead(painter, line.to - direction * (kDotRadius + 2), direction, 11, line.colour);
+        drawHaloText(painter, line.signalBaseline, line.signal, font, line.colour.darker(130));
     }
 }
 
 void SessionMap::drawPlayers(QPainter& painter, QSize size) const {
-    const QFont font = labelFont(13, true);
-    const QFontMetricsF metrics(font);
     int drawn = 0;
     for (int player = 0; player < static_cast<int>(story_.players.size()); ++player) {
         const TrackPoint* state = story_.stateAt(player, atMs_);
@@ -379,24 +401,12 @@ void SessionMap::drawPlayers(QPainter& painter, QSize size) const {
         painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(playerColour(player));
         painter.drawEllipse(centre, kDotRadius, kDotRadius);
-        if (state->key == 1 || state->key == 2) {
+        if (isTransmitting(*state)) {
             // Its reach may lie far beyond the frame; the ring tells at the dot who transmits.
             painter.setPen(reachPen(state->key == 1 ? SessionStory::kShortRange : SessionStory::kLongRange));
             painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(centre, kDotRadius + 5, kDotRadius + 5);
+            painter.drawEllipse(centre, kRingRadius, kRingRadius);
         }
-
-        // The name on the side the player turns its back to, clear of the arrow.
-        const QString name = story_.players[player].name;
-        const double width = metrics.horizontalAdvance(name);
-        const QPointF anchor = centre - facing * (kDotRadius + 12);
-        const double x = facing.x() > 0.3    ? anchor.x() - width
-                         : facing.x() < -0.3 ? anchor.x()
-                                             : anchor.x() - width / 2;
-        const double y = facing.y() > 0.3    ? anchor.y()
-                         : facing.y() < -0.3 ? anchor.y() + metrics.ascent()
-                                             : anchor.y() + metrics.ascent() / 2;
-        drawHaloText(painter, QPointF(x, y), name, font, kInk);
     }
     if (drawn == 0) {
         painter.setPen(QColor(100, 100, 110));
@@ -405,29 +415,107 @@ void SessionMap::drawPlayers(QPainter& painter, QSize size) const {
     }
 }
 
-void SessionMap::drawScaleBar(QPainter& painter, QSize size) const {
+QFont SessionMap::nameFont() {
+    return labelFont(13, true);
+}
+
+// Names keep off the dots, the scale bar and the notes, and off the arrows and radio lines
+// where they can.
+LabelPlacer SessionMap::namePlacer(QSize size) const {
+    LabelPlacer placer(mapArea(size).adjusted(2, 2, -2, -2));
+    placer.keepClear(scaleBarBox(size));
+    for (const ReachNote& note : reachNotes(size)) {
+        placer.keepClear(note.box);
+    }
+    for (const RadioLine& line : radioLines(size)) {
+        placer.avoid(QLineF(line.from, line.to));
+        placer.avoid(line.signalBox);
+    }
+    for (int player = 0; player < static_cast<int>(story_.players.size()); ++player) {
+        if (const TrackPoint* state = story_.stateAt(player, atMs_)) {
+            const QPointF centre = toPixel(state->position, size);
+            placer.keepClear(centre, isTransmitting(*state) ? kRingRadius + 2 : kDotRadius + 2);
+            placer.avoid(QLineF(centre, centre + headingOnPicture(state->heading) * kArrowLength));
+        }
+    }
+    return placer;
+}
+
+// The transmitters' names go first, so that theirs stand nearest their dots; each prefers the
+// side its player turns its back to, clear of the arrow.
+std::vector<SessionMap::NameLabel> SessionMap::nameLabels(QSize size) const {
+    std::vector<int> order;
+    for (int player = 0; player < static_cast<int>(story_.players.size()); ++player) {
+        if (story_.stateAt(player, atMs_) != nullptr) {
+            order.push_back(player);
+        }
+    }
+    std::stable_partition(order.begin(), order.end(),
+                          [this](int player) { return isTransmitting(*story_.stateAt(player, atMs_)); });
+    LabelPlacer placer = namePlacer(size);
+    const QFontMetricsF metrics(nameFont());
+    std::vector<NameLabel> labels;
+    for (int player : order) {
+        const TrackPoint* state = story_.stateAt(player, atMs_);
+        const QString name = story_.players[player].name;
+        LabelPlacer::Label label;
+        label.anchor = toPixel(state->position, size);
+        label.radius = isTransmitting(*state) ? kRingRadius : kDotRadius;
+        label.size = QSizeF(metrics.horizontalAdvance(name) + 2 * kHaloRim, metrics.height() + 2 * kHaloRim);
+        label.preferred = -headingOnPicture(state->heading);
+        const LabelPlacer::Placement placed = placer.place(label);
+        const QPointF baseline = placed.box.topLeft() + QPointF(kHaloRim, kHaloRim + metrics.ascent());
+        labels.push_back({player, name, placed.box, baseline, placed.leader});
+    }
+    std::sort(labels.begin(), labels.end(), [](const NameLabel& a, const NameLabel& b) { return a.player < b.player; });
+    return labels;
+}
+
+void SessionMap::drawNames(QPainter& painter, QSize size) const {
+    const std::vector<NameLabel> labels = nameLabels(size);
+    for (const NameLabel& label : labels) {
+        if (!label.leader.isNull()) {
+            painter.setPen(QPen(playerColour(label.player).darker(140), 1.2));
+            painter.drawLine(label.leader);
+        }
+    }
+    for (const NameLabel& label : labels) {
+        drawHaloText(painter, label.baseline, label.name, nameFont(), kInk);
+    }
+}
+
+double SessionMap::scaleBarUnits(QSize size) const {
+    return roundStep(mapArea(size).width() / 10 / pixelsPerUnit(size));  // a tenth to a quarter of the frame
+}
+
+QRectF SessionMap::scaleBarBox(QSize size) const {
     const QRectF area = mapArea(size);
-    const double scale = pixelsPerUnit(size);
-    const double units = roundStep(area.width() / 10 / scale);  // a tenth to a quarter of the frame
-    const double length = units * scale;
-    const QPointF start(area.left() + 16, area.bottom() - 16);
+    const double length = scaleBarUnits(size) * pixelsPerUnit(size);
+    return {area.left() + 8, area.bottom() - 44, length + 16, 36};
+}
+
+void SessionMap::drawScaleBar(QPainter& painter, QSize size) const {
+    const QRectF box = scaleBarBox(size);
+    const double units = scaleBarUnits(size);
+    const double length = box.width() - 16;
+    const QPointF start = box.topLeft() + QPointF(8, 28);
     const QPointF end = start + QPointF(length, 0);
-    const QFont font = labelFont(12);
     const QString text = numberText(units, 3) + (units == 1 ? " unit" : " units");
 
-    painter.fillRect(QRectF(start - QPointF(8, 28), QSizeF(length + 16, 36)), QColor(255, 255, 255, 210));
+    painter.fillRect(box, QColor(255, 255, 255, 210));
     painter.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(start, end);
     painter.drawLine(start, start - QPointF(0, 6));
     painter.drawLine(end, end - QPointF(0, 6));
-    painter.setFont(font);
+    painter.setFont(labelFont(12));
     painter.drawText(QRectF(start - QPointF(0, 26), QSizeF(length, 18)), Qt::AlignCenter, text);
 }
 
-void SessionMap::drawReachNotes(QPainter& painter, QSize size) const {
+std::vector<SessionMap::ReachNote> SessionMap::reachNotes(QSize size) const {
     const QRectF area = mapArea(size);
     const double scale = pixelsPerUnit(size);
-    const QFont font = labelFont(12);
+    const QFontMetricsF metrics(labelFont(kNoteText));
+    std::vector<ReachNote> notes;
     double y = area.top() + 18;
     for (const Transmitter& transmitter : transmitters()) {
         const double rim = transmitter.reach * scale;
@@ -435,13 +523,25 @@ void SessionMap::drawReachNotes(QPainter& painter, QSize size) const {
         if (rim < farthestCorner(centre, area)) {
             continue;
         }
-        const QString text = QString("%1's %2 reaches %3 units, beyond the frame")
-                                 .arg(story_.players[transmitter.player].name,
-                                      transmitter.state->key == 1 ? "short-range radio" : "long-range radio",
-                                      numberText(transmitter.reach, 0));
-        drawHaloText(painter, QPointF(area.left() + 10, y), text, font,
-                     reachPen(transmitter.reach).color().darker(140));
+        ReachNote note;
+        note.text = QString("%1's %2 reaches %3 units, beyond the frame")
+                        .arg(story_.players[transmitter.player].name,
+                             transmitter.state->key == 1 ? "short-range radio" : "long-range radio",
+                             numberText(transmitter.reach, 0));
+        note.baseline = QPointF(area.left() + 10, y);
+        note.colour = reachPen(transmitter.reach).color().darker(140);
+        note.box = QRectF(note.baseline.x() - 2, y - metrics.ascent() - 2, metrics.horizontalAdvance(note.text) + 4,
+                          metrics.height() + 4);
+        notes.push_back(note);
         y += 17;
+    }
+    return notes;
+}
+
+void SessionMap::drawReachNotes(QPainter& painter, QSize size) const {
+    const QFont font = labelFont(kNoteText);
+    for (const ReachNote& note : reachNotes(size)) {
+        drawHaloText(painter, note.baseline, note.text, font, note.colour);
     }
 }
 

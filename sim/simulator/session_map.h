@@ -2,13 +2,19 @@
 // The session seen from above at one moment: every player's whole path, where each stood then
 // and which way it faced, how far its voice carried, and who heard whom over the radio.
 
+#include "label_placer.h"
 #include "session_story.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QString>
+
+#include <vector>
 
 class QPainter;
 
@@ -26,6 +32,20 @@ public:
     // Where a world point lands on a picture of this size: north up, the same scale both ways.
     QPointF toPixel(const Point& world, QSize size) const;
 
+    // A player's name on the map: its box (the white rim around the letters included), where its
+    // text starts, and the line back to the player's dot when the name stands away from it.
+    struct NameLabel {
+        int player;
+        QString name;
+        QRectF box;
+        QPointF baseline;
+        QLineF leader;  // null for a name beside its dot
+    };
+    // The name of every player drawn on a picture of this size: beside its dot where there is
+    // room, else farther out with a leader, never over another name, a dot, the scale bar or a note.
+    std::vector<NameLabel> nameLabels(QSize size) const;
+    static QFont nameFont();
+
     // A radio voice's line: red for a weak signal through to green for a full one.
     static QColor signalColour(double signal);
     static QColor playerColour(int player);
@@ -37,10 +57,30 @@ private:
         double reach;
     };
 
+    struct RadioLine {
+        QPointF from;
+        QPointF to;
+        QColor colour;
+        QString signal;
+        QPointF signalBaseline;
+        QRectF signalBox;
+    };
+    struct ReachNote {
+        QString text;
+        QPointF baseline;
+        QColor colour;
+        QRectF box;
+    };
+
     QRectF fittedView() const;
     std::vector<Transmitter> transmitters() const;
     QRectF mapArea(QSize size) const;
     double pixelsPerUnit(QSize size) const;
+    std::vector<RadioLine> radioLines(QSize size) const;
+    std::vector<ReachNote> reachNotes(QSize size) const;
+    double scaleBarUnits(QSize size) const;
+    QRectF scaleBarBox(QSize size) const;
+    LabelPlacer namePlacer(QSize size) const;
 
     void drawGrid(QPainter& painter, QSize size) const;
     void drawReaches(QPainter& painter, QSize size) const;
@@ -48,6 +88,7 @@ private:
     void drawPaths(QPainter& painter, QSize size) const;
     void drawRadioLines(QPainter& painter, QSize size) const;
     void drawPlayers(QPainter& painter, QSize size) const;
+    void drawNames(QPainter& painter, QSize size) const;
     void drawScaleBar(QPainter& painter, QSize size) const;
     void drawReachNotes(QPainter& painter, QSize size) const;
     void drawTitle(QPainter& painter, QSize size) const;

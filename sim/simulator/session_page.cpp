@@ -30,7 +30,8 @@ figure img { max-width: 100%; border: 1px solid #ccc; }
 table { border-collapse: collapse; width: 100%; }
 th, td { border: 1px solid #ccc; padding: 0.3em 0.5em; text-align: left; vertical-align: top; }
 th { background: #f2f2f2; }
-td.mark { font-weight: bold; white-space: nowrap; }
+td.at, td.mark { white-space: nowrap; }
+td.mark { font-weight: bold; }
 tr.met td.mark { background: #e3f4e8; color: #1b6e34; }
 tr.failed td.mark { background: #fde7e5; color: #a8201a; }
 svg.traffic { max-width: 100%; height: auto; }
@@ -169,7 +170,9 @@ QString listenersHtml(const PageContent& content) {
 }
 
 QString expectationRowHtml(const PageContent::Expectation& expectation) {
-    return QString("<tr class=\"%1\"><td>%2 s</td><td>%3</td><td>%4</td><td>%5</td><td class=\"mark\">%6</td></tr>\n")
+    return QString(
+               "<tr class=\"%1\"><td class=\"at\">%2 s</td><td>%3</td><td>%4</td><td>%5</td>"
+               "<td class=\"mark\">%6</td></tr>\n")
         .arg(expectation.met ? "met" : "failed", secondsText(expectation.atMs), escaped(expectation.player),
              escaped(expectation.expected), escaped(expectation.found), expectation.met ? "met" : "FAILED");
 }

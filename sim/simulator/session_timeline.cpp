@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -22,7 +23,11 @@ const int kLabelWidth = 184;
 const int kTitleHeight = 40;
 const int kLegendLine = 24;
 const int kRowsTop = kTitleHeight + 2 * kLegendLine + 16;
-const int kMarkStrip = 22;
+const int kMarkLine = 22;  // a line of the strip of marks above a row's lanes
+const int kMarkText = 11;
+const double kMarkReach = 6;   // of a mark's shape either side of its time
+const double kMarkToText = 9;  // from a mark's time to its words
+const double kMarkGap = 8;     // between two marks' words on one line
 const int kLaneGap = 3;
 const int kRowGap = 14;
 const int kAxisHeight = 48;
@@ -56,10 +61,93 @@ void drawMarkShape(QPainter& painter, StoryMark::Kind kind, QPointF centre) {
     }
 }
 
+// The words in lines no wider than the room, broken between words, and within a word only
+// where the word alone is wider.
+QStringList wrapped(const QString& text, const QFontMetricsF& metrics, double room) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+        while (line.size() > 1 && metrics.horizontalAdvance(line) > room) {
+            int fits = line.size() - 1;
+            while (fits > 1 && metrics.horizontalAdvance(line.left(fits)) > room) {
+                --fits;
+            }
+            lines << line.left(fits);
+            line = line.mid(fits);
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty()) {
+        lines << line;
+    }
+    return lines;
+}
+
+double widest(const QStringList& lines, const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (const QString& line : lines) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+// A mark's words on the side of it with room for them, wrapped only where neither side has,
+// and the stretch the mark and its words take.
+struct MarkWords {
+    QStringList lines;
+    bool before;
+    double left;
+    double right;
+};
+
+MarkWords markWords(const QString& text, double x, double leftEnd, double rightEnd, const QFontMetricsF& metrics) {
+    const double after = rightEnd - (x + kMarkToText);
+    const double before = (x - kMarkToText) - leftEnd;
+    MarkWords words;
+    words.before = metrics.horizontalAdvance(text) > after && before > after;
+    words.lines = wrapped(text, metrics, std::max(words.before ? before : after, 1.0));
+    const double textWidth = widest(words.lines, metrics);
+    words.left = words.before ? x - kMarkToText - textWidth : x - kMarkReach;
+    words.right = words.before ? x + kMarkReach : x + kMarkToText + textWidth;
+    return words;
+}
+
+// The lowest line from which a block of lines is free across a stretch, each line's taken
+// stretches in taken[line].
+int freeLine(const std::vector<std::vector<std::pair<double, double>>>& taken, double left, double right, int lines) {
+    const auto lineFree = [&](int line) {
+        if (line >= static_cast<int>(taken.size())) {
+            return true;
+        }
+        return std::none_of(taken[line].begin(), taken[line].end(), [&](const std::pair<double, double>& stretch) {
+            return stretch.first < right + kMarkGap && left - kMarkGap < stretch.second;
+        });
+    };
+    for (int first = 0;; ++first) {
+        bool free = true;
+        for (int line = first; line < first + lines && free; ++line) {
+            free = lineFree(line);
+        }
+        if (free) {
+            return first;
+        }
+    }
+}
+
 }  // namespace
 
 SessionTimeline::SessionTimeline(const SessionStory& story)
-    : story_(story), spanMs_(spanMs()), laneHeight_(kLaneHeight), rows_(layOut()) {}
+    : story_(story), spanMs_(spanMs()), laneHeight_(fittedLaneHeight()), labelWidth_(fittedLabelWidth()) {}
+
+QFont SessionTimeline::markFont() {
+    return labelFont(kMarkText);
+}
 
 QColor SessionTimeline::hearingColour(Hearing how, double signal) {
     const double strength = 0.25 + 0.75 * std::clamp(std::isfinite(signal) ? signal : 0.0, 0.0, 1.0);
@@ -114,43 +202,103 @@ std::vector<int> SessionTimeline::speakers() const {
     return {found.begin(), found.end()};
 }
 
-std::vector<SessionTimeline::Row> SessionTimeline::layOut() {
+int SessionTimeline::fittedLaneHeight() const {
     const std::vector<int> spoke = speakers();
-    std::vector<Row> rows;
     int lanes = 0;
     for (int listener = 0; listener < static_cast<int>(story_.players.size()); ++listener) {
-        Row row{listener, 0, {}};
+        lanes += static_cast<int>(
+            std::count_if(spoke.begin(), spoke.end(), [listener](int speaker) { return speaker != listener; }));
+    }
+    return lanes > 0 ? std::clamp(kLanesHeightBudget / lanes - kLaneGap, kLeastLaneHeight, kLaneHeight) : kLaneHeight;
+}
+
+// The names' column as wide as the longest of them needs, listener or speaker.
+int SessionTimeline::fittedLabelWidth() const {
+    const QFontMetricsF listenerMetrics(labelFont(13, true));
+    const QFontMetricsF speakerMetrics(labelFont(std::clamp(laneHeight_ - 1, 8, 12)));
+    double width = kLabelWidth;
+    for (const PlayerTrack& player : story_.players) {
+        width = std::max({width, listenerMetrics.horizontalAdvance(player.name + " hears") + 8,
+                          speakerMetrics.horizontalAdvance(player.name) + 20});
+    }
+    return static_cast<int>(std::ceil(width));
+}
+
+std::vector<SessionTimeline::Row> SessionTimeline::layOut(int width) const {
+    const std::vector<int> spoke = speakers();
+    std::vector<Row> rows;
+    int top = kRowsTop;
+    for (int listener = 0; listener < static_cast<int>(story_.players.size()); ++listener) {
+        Row row{listener, top, {}, {}, 1};
         std::copy_if(spoke.begin(), spoke.end(), std::back_inserter(row.lanes),
                      [listener](int speaker) { return speaker != listener; });
-        lanes += static_cast<int>(row.lanes.size());
-        rows.push_back(row);
-    }
-    if (lanes > 0) {
-        laneHeight_ = std::clamp(kLanesHeightBudget / lanes - kLaneGap, kLeastLaneHeight, kLaneHeight);
-    }
-    int top = kRowsTop;
-    for (Row& row : rows) {
-        row.top = top;
+        placeMarks(row, width);
         top += rowHeight(row);
+        rows.push_back(row);
     }
     return rows;
 }
 
+// Marks in time order, each with its words after it, or before it where the picture ends
+// first; a mark whose words would run into another's takes the next free line of the strip.
+void SessionTimeline::placeMarks(Row& row, int width) const {
+    std::vector<const StoryMark*> marks;
+    for (const StoryMark& mark : story_.marks) {
+        if (mark.player == row.listener) {
+            marks.push_back(&mark);
+        }
+    }
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const StoryMark* a, const StoryMark* b) { return a->atMs < b->atMs; });
+    const QFontMetricsF metrics(markFont());
+    std::vector<std::vector<std::pair<double, double>>> taken;
+    for (const StoryMark* mark : marks) {
+        const double x = timeToX(mark->atMs, width);
+        const MarkWords words = markWords(mark->text, x, timeLeft() - kMarkReach, width - kMargin, metrics);
+        const int first = freeLine(taken, words.left, words.right, static_cast<int>(words.lines.size()));
+        MarkLabel label{row.listener, mark, QPointF(x, row.top + first * kMarkLine + kMarkLine / 2.0),
+                        words.lines,  {},   {}};
+        taken.resize(std::max<size_t>(taken.size(), first + words.lines.size()));
+        for (int line = 0; line < words.lines.size(); ++line) {
+            taken[first + line].push_back({words.left, words.right});
+            const double textLeft =
+                words.before ? x - kMarkToText - metrics.horizontalAdvance(words.lines[line]) : x + kMarkToText;
+            label.baselines.push_back({textLeft, row.top + (first + line) * kMarkLine + kMarkLine / 2.0 + 4});
+        }
+        label.box =
+            QRectF(words.left, row.top + first * kMarkLine, words.right - words.left, words.lines.size() * kMarkLine);
+        row.marks.push_back(label);
+    }
+    row.markLines = std::max(1, static_cast<int>(taken.size()));
+}
+
 int SessionTimeline::rowHeight(const Row& row) const {
-    return kMarkStrip + static_cast<int>(row.lanes.size()) * (laneHeight_ + kLaneGap) + kRowGap;
+    return row.markLines * kMarkLine + static_cast<int>(row.lanes.size()) * (laneHeight_ + kLaneGap) + kRowGap;
 }
 
 int SessionTimeline::laneTop(const Row& row, int lane) const {
-    return row.top + kMarkStrip + lane * (laneHeight_ + kLaneGap);
+    return row.top + row.markLines * kMarkLine + lane * (laneHeight_ + kLaneGap);
 }
 
-int SessionTimeline::height() const {
-    const int rowsBottom = rows_.empty() ? kRowsTop : rows_.back().top + rowHeight(rows_.back());
+int SessionTimeline::height(int width) const {
+    return heightOf(layOut(width));
+}
+
+int SessionTimeline::heightOf(const std::vector<Row>& rows) const {
+    const int rowsBottom = rows.empty() ? kRowsTop : rows.back().top + rowHeight(rows.back());
     return rowsBottom + kAxisHeight;
 }
 
+std::vector<SessionTimeline::MarkLabel> SessionTimeline::markLabels(int width) const {
+    std::vector<MarkLabel> labels;
+    for (const Row& row : layOut(width)) {
+        labels.insert(labels.end(), row.marks.begin(), row.marks.end());
+    }
+    return labels;
+}
+
 int SessionTimeline::timeLeft() const {
-    return kMargin + kLabelWidth;
+    return kMargin + labelWidth_;
 }
 
 int SessionTimeline::timeRight(int width) const {
@@ -162,10 +310,13 @@ double SessionTimeline::timeToX(double ms, int width) const {
 }
 
 QRect SessionTimeline::laneRect(int listener, int speaker, int width) const {
-    if (listener < 0 || listener >= static_cast<int>(rows_.size())) {
+    if (listener < 0 || listener >= static_cast<int>(story_.players.size())) {
         return {};
     }
-    const Row& row = rows_[listener];
+    return laneOf(layOut(width)[listener], speaker, width);
+}
+
+QRect SessionTimeline::laneOf(const Row& row, int speaker, int width) const {
     const auto lane = std::find(row.lanes.begin(), row.lanes.end(), speaker);
     if (lane == row.lanes.end()) {
         return {};
@@ -178,17 +329,19 @@ QImage SessionTimeline::draw(int width) const {
     if (width <= 0) {
         return {};
     }
-    QImage image(width, height(), QImage::Format_RGB32);
+    const std::vector<Row> rows = layOut(width);
+    const int pictureHeight = heightOf(rows);
+    QImage image(width, pictureHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     drawTitle(painter, width);
     drawLegend(painter);
-    for (const Row& row : rows_) {
+    for (const Row& row : rows) {
         drawRow(painter, row, width);
     }
-    drawAxis(painter, width);
+    drawAxis(painter, width, pictureHeight);
     return image;
 }
 
@@ -254,24 +407,21 @@ void SessionTimeline::drawRow(QPainter& painter, const Row& row, int width) cons
     painter.setPen(kInk);
     painter.setFont(labelFont(13, true));
     const QString name = story_.players[row.listener].name;
-    const QFontMetrics metrics(painter.font());
-    painter.drawText(QRect(kMargin, row.top, kLabelWidth - 8, kMarkStrip), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(name + (row.lanes.empty() ? "" : " hears"), Qt::ElideRight, kLabelWidth - 8));
+    painter.drawText(QRect(kMargin, row.top, labelWidth_ - 8, kMarkLine), Qt::AlignLeft | Qt::AlignVCenter,
+                     name + (row.lanes.empty() ? "" : " hears"));
     drawLanes(painter, row, width);
-    drawMarks(painter, row, width);
+    drawMarks(painter, row);
 }
 
 void SessionTimeline::drawLanes(QPainter& painter, const Row& row, int width) const {
     const QFont font = labelFont(std::clamp(laneHeight_ - 1, 8, 12));
-    const QFontMetrics metrics(font);
     for (int lane = 0; lane < static_cast<int>(row.lanes.size()); ++lane) {
-        const QRect rect = laneRect(row.listener, row.lanes[lane], width);
+        const QRect rect = laneOf(row, row.lanes[lane], width);
         painter.fillRect(rect, backgroundColour());
         painter.setPen(kQuiet);
         painter.setFont(font);
-        const QRect label(kMargin + 12, rect.top(), kLabelWidth - 20, rect.height());
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
-                         metrics.elidedText(story_.players[row.lanes[lane]].name, Qt::ElideRight, label.width()));
+        const QRect label(kMargin + 12, rect.top(), labelWidth_ - 20, rect.height());
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, story_.players[row.lanes[lane]].name);
     }
     drawGridLines(painter, row, width);
     drawTalks(painter, row, width);
@@ -296,7 +446,7 @@ void SessionTimeline::drawGridLines(QPainter& painter, const Row& row, int width
 }
 
 QRectF SessionTimeline::stretch(const Row& row, int speaker, double startMs, double endMs, int width) const {
-    const QRect lane = laneRect(row.listener, speaker, width);
+    const QRect lane = laneOf(row, speaker, width);
     if (lane.isNull() || !(endMs > startMs)) {
         return {};
     }
@@ -327,34 +477,19 @@ void SessionTimeline::drawBands(QPainter& painter, const Row& row, int width) co
     }
 }
 
-void SessionTimeline::drawMarks(QPainter& painter, const Row& row, int width) const {
-    std::vector<const StoryMark*> marks;
-    for (const StoryMark& mark : story_.marks) {
-        if (mark.player == row.listener) {
-            marks.push_back(&mark);
-        }
-    }
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const StoryMark* a, const StoryMark* b) { return a->atMs < b->atMs; });
-    const QFont font = labelFont(11);
-    const QFontMetrics metrics(font);
-    painter.setFont(font);
-    const double middle = row.top + kMarkStrip / 2.0;
-    for (size_t at = 0; at < marks.size(); ++at) {
-        const double x = timeToX(marks[at]->atMs, width);
-        drawMarkShape(painter, marks[at]->kind, QPointF(x, middle));
-        // Its words run on to the next mark, cut short where they would reach it.
-        const double next = at + 1 < marks.size() ? timeToX(marks[at + 1]->atMs, width) : width - kMargin;
-        const int room = static_cast<int>(next - x) - 16;
-        if (room > 24) {
-            painter.setPen(marks[at]->kind == StoryMark::Kind::Beep ? kBeep : kMove);
-            painter.drawText(QPointF(x + 9, middle + 4), metrics.elidedText(marks[at]->text, Qt::ElideRight, room));
+void SessionTimeline::drawMarks(QPainter& painter, const Row& row) const {
+    painter.setFont(markFont());
+    for (const MarkLabel& label : row.marks) {
+        drawMarkShape(painter, label.mark->kind, label.at);
+        painter.setPen(label.mark->kind == StoryMark::Kind::Beep ? kBeep : kMove);
+        for (int line = 0; line < label.lines.size(); ++line) {
+            painter.drawText(label.baselines[line], label.lines[line]);
         }
     }
 }
 
-void SessionTimeline::drawAxis(QPainter& painter, int width) const {
-    const double y = height() - kAxisHeight + 6;
+void SessionTimeline::drawAxis(QPainter& painter, int width, int height) const {
+    const double y = height - kAxisHeight + 6;
     const QFont font = labelFont(12);
     const QFontMetrics metrics(font);
     painter.setFont(font);
@@ -367,7 +502,7 @@ void SessionTimeline::drawAxis(QPainter& painter, int width) const {
         painter.drawText(QPointF(x - metrics.horizontalAdvance(text) / 2.0, y + 19), text);
     }
     painter.setPen(kQuiet);
-    painter.drawText(QRect(kMargin, static_cast<int>(y), kLabelWidth - 8, 24), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRect(kMargin, static_cast<int>(y), labelWidth_ - 8, 24), Qt::AlignRight | Qt::AlignVCenter,
                      "time (s)");
 }
 

@@ -2,7 +2,7 @@
 # (tools/check_page.sh): every picture and sound on it loads and nothing logs an error; the
 # page names the scenario, every player's file and the map's moment and charts the traffic
 # through the server; its title, its head and the map's title name the interface of the module
-# that played.
+# that played; the file that tried the folder for writing is gone.
 #   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DCHECK_PAGE=... -DAT=<ms> -DCAPTION=... -DAPI=<8 or 26>
 #         "-DMAP_TITLE=Map at 15.5 s" -P check_report_page.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -10,6 +10,11 @@ execute_process(COMMAND ${SIM} --quiet --seed 1 --render ${WORK}/report --at ${A
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the session failed (${status}):\n${out}")
+endif()
+# The folder was tried for writing before the session: the file that tried it is gone.
+file(GLOB leftovers ${WORK}/report/.valdra-sim-write-check*)
+if(leftovers)
+  message(FATAL_ERROR "the write check left ${leftovers} in the report's folder")
 endif()
 execute_process(COMMAND ${CHECK_PAGE} ${WORK}/report/index.html ${WORK}/screenshot.png RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)

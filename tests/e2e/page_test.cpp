@@ -14,8 +14,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <vector>
@@ -244,7 +247,7 @@ TEST_F(SessionPageTest, MarksEveryExpectationAndCountsThem) {
     EXPECT_EQ(failing.count("<td class=\"mark\">met</td>"), 2);
     EXPECT_EQ(failing.count("<td class=\"mark\">FAILED</td>"), 1);
     EXPECT_TRUE(
-        failing.contains("<td>2.500 s</td><td>&quot;&amp;'</td><td>bravo does not hear alpha</td>"
+        failing.contains("<td class=\"at\">2.500 s</td><td>&quot;&amp;'</td><td>bravo does not hear alpha</td>"
                          "<td>bravo hears alpha over the short-range radio</td>"));
     EXPECT_TRUE(failing.contains("<p class=\"verdict failed\">Result: FAILED</p>"));
     EXPECT_FALSE(failing.contains("Result: passed"));
@@ -329,6 +332,74 @@ TEST_F(SessionPageTest, NamesTheModuleThatPlayedInItsHead) {
             EXPECT_FALSE(html.contains("Module:"));
         }
         EXPECT_EQ(html.count("class=\"module\""), row.module != nullptr ? 1 : 0);
+    }
+}
+
+// The page as headless Chromium lays it out in a window of this width, with a script of the
+// test's own (the page's security policy taken out so that it runs) that writes onto <html>,
+// as data-at-lines, how many lines each cell of the expectations' time column takes.
+QString timeColumnLines(const QString& html, const QString& folder, int windowWidth) {
+    const QString page = QDir(folder).filePath("measured.html");
+    QFile file(page);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return "cannot write " + page;
+    }
+    QString measured = html;
+    measured.remove(QRegularExpression("<meta http-equiv=\"Content-Security-Policy\"[^>]*>"));
+    measured.replace("</body>",
+                     "<script>document.documentElement.dataset.atLines = [...document.querySelectorAll('td.at')]"
+                     ".map(cell => { const range = document.createRange(); range.selectNodeContents(cell); "
+                     "return range.getClientRects().length; }).join(' ');</script>\n</body>");
+    file.write(measured.toUtf8());
+    file.close();
+    QStringList flags{"--headless",
+                      "--disable-gpu",
+                      "--no-first-run",
+                      "--user-data-dir=" + QDir(folder).filePath("profile"),
+                      QString("--window-size=%1,900").arg(windowWidth),
+                      "--virtual-time-budget=5000",
+                      "--dump-dom",
+                      QUrl::fromLocalFile(page).toString()};
+    // As tools/check_page.sh: Chromium's sandbox refuses to run as root, and only there is it left out.
+    if (geteuid() == 0) {
+        flags.prepend("--no-sandbox");
+    }
+    QProcess browser;
+    browser.start(qEnvironmentVariable("CHROMIUM", "chromium"), flags);
+    if (!browser.waitForFinished(60000) || browser.exitCode() != 0) {
+        return "chromium failed: " + QString::fromUtf8(browser.readAllStandardError());
+    }
+    const QRegularExpressionMatch lines = QRegularExpression("<html[^>]* data-at-lines=\"([^\"]*)\"")
+                                              .match(QString::fromUtf8(browser.readAllStandardOutput()));
+    return lines.hasMatch() ? lines.captured(1) : "no data-at-lines on the page";
+}
+
+struct TimeColumnCase {
+    const char* name;
+    bool keepRule;  // false: the page's rule that keeps the time column on one line taken out
+    bool oneLineEach;
+};
+
+// In a narrow window beside long texts, each time stays on one line; without the page's rule
+// the same cells break between the number and its unit, so the measure sees a wrap.
+TEST_F(SessionPageTest, TheTimeColumnNeverWrapsItsNumbers) {
+    PageContent content = sampleContent();
+    const QString longText =
+        "bravo hears alpha over the short-range radio with a volume of about 0.8, distorted, and the hiss of "
+        "the long-range radio at about 0.31 while charlie keys the short-range radio";
+    content.expectations = {{11500, "alpha", longText, longText, true}, {2500, "bravo", longText, longText, false}};
+    const QString html = SessionPage::html(content, dir_.path());
+    ASSERT_TRUE(html.contains("td.at, td.mark { white-space: nowrap; }"));
+    const TimeColumnCase cases[] = {{"as the page is", true, true}, {"without its rule", false, false}};
+    for (const TimeColumnCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        QString page = html;
+        if (!row.keepRule) {
+            page.replace("td.at, td.mark { white-space: nowrap; }", "td.mark { white-space: nowrap; }");
+        }
+        const QString lines = timeColumnLines(page, dir_.path(), 480);
+        ASSERT_TRUE(QRegularExpression("^\\d+ \\d+$").match(lines).hasMatch()) << lines.toStdString();
+        EXPECT_EQ(lines == "1 1", row.oneLineEach) << lines.toStdString();
     }
 }
 

@@ -2,15 +2,21 @@
 // the colour of their signal and only to those who hear, headings the right way, the world
 // fitted to the frame) and the timeline (each band exactly over its time in its lane, radio
 // shaded by signal, mutes, marks at their time), and both drawing whatever story they get.
-// With PICTURES_OUT set to a folder, the fixture's pictures are kept there to look at.
+// Labels never hide each other: the map's names and the timeline's marks are placed apart and
+// drawn whole. With PICTURES_OUT set to a folder, the fixture's pictures are kept there to look at.
 
+#include "label_placer.h"
+#include "picture_style.h"
 #include "session_map.h"
 #include "session_story.h"
 #include "session_timeline.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -427,6 +433,275 @@ TEST(SessionMap, TheTitleNamesTheModuleThatPlayed) {
         differingRows(SessionMap(story, kMapMs, 26).draw(size), SessionMap(story, kMapMs, 8).draw(size)).empty());
 }
 
+double distance(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+QPointF nearestPoint(const QRectF& box, QPointF point) {
+    return {std::clamp(point.x(), box.left(), box.right()), std::clamp(point.y(), box.top(), box.bottom())};
+}
+
+// A label is joined to its mark: it stands beside it, or a leader runs from the mark's rim to
+// the label's box.
+::testing::AssertionResult joined(const QRectF& box, const QLineF& leader, QPointF anchor, double radius) {
+    if (leader.isNull()) {
+        const double gap = distance(nearestPoint(box, anchor), anchor);
+        if (gap <= radius + LabelPlacer::kBeside + 0.5) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "stands " << gap << " px from its point, with no leader";
+    }
+    const double start = distance(leader.p1(), anchor);
+    const double end = distance(nearestPoint(box, leader.p2()), leader.p2());
+    const bool onEdge = std::abs(leader.p2().x() - box.left()) < 0.01 ||
+                        std::abs(leader.p2().x() - box.right()) < 0.01 ||
+                        std::abs(leader.p2().y() - box.top()) < 0.01 || std::abs(leader.p2().y() - box.bottom()) < 0.01;
+    if (std::abs(start - radius) < 0.01 && end < 0.01 && onEdge) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "its leader starts " << start << " px from its point (rim " << radius
+                                         << ") and ends " << end << " px off its box";
+}
+
+// Every pair of boxes apart; the first pair that is not, named.
+::testing::AssertionResult apart(const std::vector<QRectF>& boxes, double gap) {
+    for (size_t a = 0; a < boxes.size(); ++a) {
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+            if (boxes[a].adjusted(-gap, -gap, gap, gap).intersects(boxes[b])) {
+                return ::testing::AssertionFailure() << "labels " << a << " and " << b << " overlap";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct CrowdCase {
+    const char* name;
+    int count;
+    double spread;  // the points lie within this many pixels of each other
+    int longest;    // characters of the longest label
+};
+
+TEST(LabelPlacer, PointsCloseTogetherEachGetTheirOwnLabelJoinedToThem) {
+    const CrowdCase cases[] = {{"two on one point", 2, 0, 5},
+                               {"five within 3 px", 5, 3, 8},
+                               {"eight within 4 px", 8, 4, 7},
+                               {"twelve on one point, long names", 12, 0, 24},
+                               {"thirty in a corner", 30, 4, 10}};
+    const QRectF bounds(0, 0, 800, 600);
+    const QRectF kept(360, 320, 80, 30);  // below the points: no label may cover it
+    for (const CrowdCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QPointF centre =
+            std::string(test.name).find("corner") != std::string::npos ? QPointF(30, 30) : QPointF(400, 300);
+        LabelPlacer placer(bounds);
+        placer.keepClear(kept);
+        std::vector<LabelPlacer::Label> labels;
+        for (int i = 0; i < test.count; ++i) {
+            LabelPlacer::Label label;
+            const double turn = 2 * M_PI * i / test.count;
+            label.anchor = centre + QPointF(std::cos(turn), std::sin(turn)) * test.spread / 2;
+            label.radius = 6;
+            label.size = QSizeF(8.0 * (1 + (i * 7) % test.longest), 18);
+            label.preferred = QPointF(0, 1);
+            placer.keepClear(label.anchor, label.radius + 2);
+            labels.push_back(label);
+        }
+        std::vector<QRectF> boxes;
+        for (const LabelPlacer::Label& label : labels) {
+            const LabelPlacer::Placement placed = placer.place(label);
+            EXPECT_EQ(placed.box.size(), label.size);
+            EXPECT_TRUE(bounds.contains(placed.box));
+            EXPECT_FALSE(placed.box.intersects(kept));
+            for (const LabelPlacer::Label& other : labels) {
+                EXPECT_GE(distance(nearestPoint(placed.box, other.anchor), other.anchor), other.radius + 2);
+            }
+            EXPECT_TRUE(joined(placed.box, placed.leader, label.anchor, label.radius)) << boxes.size();
+            boxes.push_back(placed.box);
+        }
+        ASSERT_EQ(boxes.size(), static_cast<size_t>(test.count));
+        EXPECT_TRUE(apart(boxes, LabelPlacer::kLabelGap - 0.01));
+        // The first label takes its preferred side, right beside its point.
+        EXPECT_GT(boxes.front().top(), labels.front().anchor.y());
+        EXPECT_TRUE(placer.place(labels.front()).box.isValid());
+    }
+}
+
+// The letters as drawn alone on white, with the map's white rim, and whether each pixel that is
+// plainly ink there is ink in the picture too: nothing was drawn over the label, nothing cut.
+::testing::AssertionResult drawnWhole(const QImage& image, const QString& text, const QFont& font, QPointF baseline,
+                                      const QRectF& box, bool rimmed) {
+    QImage alone(image.size(), QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    QPainter painter(&alone);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (rimmed) {
+        QPainterPath path;
+        path.addText(baseline, font, text);
+        painter.strokePath(path, QPen(QColor(255, 255, 255, 230), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(path, kInk);
+    } else {
+        painter.setFont(font);
+        painter.setPen(kInk);
+        painter.drawText(baseline, text);
+    }
+    painter.end();
+    int inked = 0;
+    for (int y = std::max(0, static_cast<int>(box.top()) - 1);
+         y <= std::min(image.height() - 1, static_cast<int>(box.bottom()) + 1); ++y) {
+        for (int x = std::max(0, static_cast<int>(box.left()) - 1);
+             x <= std::min(image.width() - 1, static_cast<int>(box.right()) + 1); ++x) {
+            if (near(alone.pixelColor(x, y), Qt::white, 160)) {
+                continue;
+            }
+            ++inked;
+            if (near(image.pixelColor(x, y), Qt::white, 100)) {
+                return ::testing::AssertionFailure()
+                       << "\"" << text.toStdString() << "\" lacks its ink at " << x << ", " << y;
+            }
+        }
+    }
+    if (inked < 3 * text.size()) {
+        return ::testing::AssertionFailure()
+               << "\"" << text.toStdString() << "\" has only " << inked << " pixels of ink";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct HuddleCase {
+    const char* name;
+    std::vector<QString> names;
+    double spread;  // world units between neighbours
+};
+
+// As the squad stands at 20.75 s of the default session: the transmitter among two others on
+// nearly one spot, and a few players farther off so that the frame is wide.
+SessionStory huddleStory(const HuddleCase& huddle) {
+    SessionStory story;
+    story.durationMs = 30000;
+    for (size_t i = 0; i < huddle.names.size(); ++i) {
+        const double offset = huddle.spread * static_cast<double>(i);
+        story.players.push_back(
+            {huddle.names[i], {at(0, offset, offset / 2, static_cast<int>(i * 90) % 360, 1, i == 0 ? 2 : 0)}});
+    }
+    story.players.push_back({"faraway", {at(0, 1200, 0, 270, 1)}});
+    story.players.push_back({"lookout", {at(0, 0, 900, 180, 1)}});
+    story.bands = {band(static_cast<int>(huddle.names.size()), 0, 0, 30000, Hearing::LongRadio, 0.2)};
+    return story;
+}
+
+TEST(SessionMap, NamesOfPlayersStandingTogetherAreAllShownApartAndWhole) {
+    const HuddleCase cases[] = {
+        {"three on nearly one spot", {"alpha", "bravo", "delta"}, 1.5},
+        {"eight on one spot", {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"}, 0},
+        {"five within a few units, long names",
+         {"alpha the radio operator", "bravo", "charlie of the second squad", "delta", "echo"},
+         2}};
+    const QSize size(1200, 900);
+    for (const HuddleCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const SessionStory story = huddleStory(test);
+        const SessionMap map(story, 15000);
+        const QImage image = map.draw(size);
+        keep(image, QString("map of %1.png").arg(test.name));
+        const std::vector<SessionMap::NameLabel> labels = map.nameLabels(size);
+        ASSERT_EQ(labels.size(), story.players.size());
+        std::vector<QRectF> boxes;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const SessionMap::NameLabel& label = labels[i];
+            SCOPED_TRACE(label.name.toStdString());
+            EXPECT_EQ(label.player, static_cast<int>(i));
+            EXPECT_EQ(label.name, story.players[i].name);
+            const QPointF dot = map.toPixel(story.players[i].points[0].position, size);
+            EXPECT_TRUE(joined(label.box, label.leader, dot, i == 0 ? 11 : 6));
+            EXPECT_TRUE(drawnWhole(image, label.name, SessionMap::nameFont(), label.baseline, label.box, true));
+            boxes.push_back(label.box);
+        }
+        EXPECT_TRUE(apart(boxes, 0));
+    }
+}
+
+struct MarkRunCase {
+    const char* name;
+    std::vector<StoryMark> marks;
+};
+
+TEST(SessionTimeline, EveryMarksWordsAreDrawnWholeAndApart) {
+    const QString wide =
+        QString("moves through ") + QString("a channel with a very long name, ").repeated(6) + "at last";
+    const MarkRunCase cases[] = {
+        {"beeps close together",
+         {{1, 5000, StoryMark::Kind::Beep, "the end beep of the short-range radio"},
+          {1, 5100, StoryMark::Kind::Beep, "the start beep of the long-range radio"},
+          {1, 5200, StoryMark::Kind::Beep, "the end beep of the long-range radio"},
+          {2, 5000, StoryMark::Kind::Beep, "the end beep of the short-range radio"}}},
+        {"a move at the very end", {{1, 9950, StoryMark::Kind::Move, "moves from PvP_VYN/RT to Lobby"}}},
+        {"words wider than the picture",
+         {{2, 3000, StoryMark::Kind::Move, wide}, {2, 3050, StoryMark::Kind::Beep, "beep"}}}};
+    for (const MarkRunCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        SessionStory story = timelineStory();
+        story.marks = test.marks;
+        const SessionTimeline timeline(story);
+        const QImage image = timeline.draw();
+        keep(image, QString("timeline of %1.png").arg(test.name));
+        const std::vector<SessionTimeline::MarkLabel> labels = timeline.markLabels();
+        ASSERT_EQ(labels.size(), test.marks.size());
+        std::vector<std::vector<QRectF>> rows(story.players.size());
+        for (const SessionTimeline::MarkLabel& label : labels) {
+            SCOPED_TRACE(label.mark->text.toStdString());
+            EXPECT_EQ(label.lines.join(' '), label.mark->text);
+            ASSERT_EQ(label.baselines.size(), static_cast<size_t>(label.lines.size()));
+            EXPECT_NEAR(label.at.x(), timeline.timeToX(label.mark->atMs), 1e-9);
+            EXPECT_TRUE(label.box.contains(label.at));
+            EXPECT_TRUE(QRectF(0, 0, image.width(), image.height()).contains(label.box));
+            // Above the listener's first lane, below the lanes of the row before.
+            EXPECT_LE(label.box.bottom(), timeline.laneRect(label.player, 0).top());
+            if (label.player > 0) {
+                EXPECT_GT(label.box.top(), timeline.laneRect(label.player - 1, 2).bottom());
+            }
+            const QFontMetricsF metrics(SessionTimeline::markFont());
+            for (int line = 0; line < label.lines.size(); ++line) {
+                const QRectF lineBox(label.baselines[line] - QPointF(0, metrics.ascent()),
+                                     QSizeF(metrics.horizontalAdvance(label.lines[line]), metrics.height()));
+                EXPECT_TRUE(label.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(lineBox)) << line;
+                EXPECT_TRUE(drawnWhole(image, label.lines[line], SessionTimeline::markFont(), label.baselines[line],
+                                       lineBox, false));
+            }
+            rows[label.player].push_back(label.box);
+        }
+        for (const std::vector<QRectF>& row : rows) {
+            EXPECT_TRUE(apart(row, 0));
+        }
+    }
+}
+
+// Both where the name heads its row and where it names a speaker's lane: the column is as wide
+// as the whole name, and its letters reach as far as the whole name does.
+TEST(SessionTimeline, TheNamesColumnHoldsTheLongestNameWhole) {
+    SessionStory story = timelineStory();
+    story.players[1].name = "bravo, the second squad's radio operator";
+    story.talks.push_back({1, 500, 900});
+    const SessionTimeline timeline(story);
+    const QImage image = timeline.draw();
+    keep(image, "timeline of a long name.png");
+    const double columnLeft = 16;
+    const double timeLeft = timeline.timeToX(0);
+
+    const double heading = QFontMetricsF(labelFont(13, true)).horizontalAdvance(story.players[1].name + " hears");
+    EXPECT_GT(timeLeft, columnLeft + heading);
+    const QRect bravosFirstLane = timeline.laneRect(1, 0);
+    EXPECT_TRUE(inked(image, QRect(static_cast<int>(columnLeft + heading) - 6, bravosFirstLane.top() - 20, 5, 18)));
+
+    const double lane = QFontMetricsF(labelFont(12)).horizontalAdvance(story.players[1].name);
+    const QRect bravoForAlpha = timeline.laneRect(0, 1);
+    ASSERT_FALSE(bravoForAlpha.isNull());
+    const double laneNameLeft = timeLeft - 8 - lane;  // right-aligned against the lanes
+    EXPECT_GT(laneNameLeft, columnLeft);
+    EXPECT_TRUE(inked(image, QRect(static_cast<int>(laneNameLeft), bravoForAlpha.top(), 5, bravoForAlpha.height())));
+}
+
 struct StoryCase {
     const char* name;
     SessionStory story;
@@ -462,7 +737,7 @@ TEST(SessionPictures, DrawWhateverStoryTheyAreGiven) {
 
         const SessionTimeline timeline(test.story);
         const QImage strip = timeline.draw(900);
-        EXPECT_EQ(strip.size(), QSize(900, timeline.height()));
+        EXPECT_EQ(strip.size(), QSize(900, timeline.height(900)));
         keep(strip, QString("timeline of %1.png").arg(test.name));
         EXPECT_TRUE(std::isfinite(timeline.timeToX(0, 900)) && std::isfinite(timeline.timeToX(1000, 900)));
         EXPECT_LT(timeline.timeToX(0, 900), timeline.timeToX(1000, 900));
