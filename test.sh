@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds everything and runs the whole test suite, stage by stage. It takes
-# no arguments; --help (or -h) prints this text. From a fresh clone it takes some 12 minutes on
-# 13 cores and 40 on 2, and about 4.5 GB of disk.
+# no arguments; --help (or -h) prints this text. From a fresh clone it takes some 13 minutes on
+# 13 cores and 36 on 2, and about 4.5 GB of disk.
 #
 # The stages, in order (a stage that fails stops the run):
 #   setup                 tools/setup.sh: the Debian packages, when missing
