@@ -28,6 +28,12 @@ bool near(double a, double b, double tolerance) {
     return std::abs(a - b) <= tolerance;
 }
 
+// The hiss a radio plays for its strongest signal c: (1 - c)^2 / 2 over the noise floor.
+double hissOfSignal(double signal) {
+    const double c = std::min(signal, 1.0);
+    return (1 - c) * (1 - c) / 2 + 0.025;
+}
+
 bool nearPoint(const QJsonArray& found, const Point& wanted, double tolerance) {
     return found.size() == 3 && near(found[0].toDouble(), wanted.x, tolerance) &&
            near(found[1].toDouble(), wanted.y, tolerance) && near(found[2].toDouble(), wanted.z, tolerance);
@@ -219,7 +225,13 @@ bool ExpectationChecker::radioVolumeMatches(const Check& check, const QJsonObjec
     const double fromHiss = voice["signal"].toDouble();
     const QJsonValue strongest = snapshot["announced"].toObject()[voice["radio"].toString()];
     const bool isStrongest = strongest.isDouble() && near(own, strongest.toDouble(), kCentreTolerance);
-    const bool hissAgrees = isStrongest ? near(fromHiss, own, allowed) : fromHiss >= own - allowed;
+    // Interface 26's hiss is measured in the audio, within 5 % of its level. Near a full signal
+    // the hiss hardly changes with it, so such a measurement reads as a signal far off: there
+    // the level must agree, not the signal read back from it.
+    const double measured = snapshot["api"].toInt() == 26 ? kMeasuredHissShare * hissOfSignal(own) : 0.0;
+    const double hissGap = hissOfSignal(fromHiss) - hissOfSignal(own);
+    const bool hissAgrees = isStrongest ? near(fromHiss, own, allowed) || std::abs(hissGap) <= measured
+                                        : fromHiss >= own - allowed || hissGap <= measured;
     return near(own, *check.value, allowed) && hissAgrees;
 }
 

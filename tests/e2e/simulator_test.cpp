@@ -759,6 +759,41 @@ TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
     }
 }
 
+// Near a full signal the hiss hardly changes with it: interface 26's hiss, measured in the
+// audio within 5 % of its level, reads back as a signal far off. There the level must agree:
+// a signal of 0.989 whose hiss is measured 2.2 % too loud (read as 0.965) holds on interface
+// 26, not on interface 8, whose hiss is the volume the plugin set; 7 % too loud (0.94) holds
+// on neither. Beside a stronger speaker the hiss may tell more, not less.
+TEST(ExpectationChecker, AMeasuredHissAgreesInLevelNearAFullSignal) {
+    Scenario scenario;
+    scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
+                        PlayerSetup{"bravo", 3, "Lobby", MicrophoneMode::VoiceActivation, {}}};
+    const ExpectationChecker checker(scenario);
+    Check radio;
+    radio.kind = CheckKind::HearsRadio;
+    radio.player = 1;
+    radio.other = 0;
+    radio.text = "short";
+    radio.value = 0.99;
+    const struct {
+        int api;
+        double fromHiss;
+        double strongest;  // announced on the radio; the speaker's own is 0.989
+        bool passed;
+    } cases[] = {
+        {26, 0.965, 0.989, true}, {8, 0.965, 0.989, false}, {26, 0.94, 0.989, false}, {26, 0.975, 0.989, true},
+        {8, 0.975, 0.989, true},  {26, 0.995, 1.0, true},   {26, 0.965, 1.0, true},   {26, 0.93, 1.0, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE("interface " + std::to_string(row.api) + ", the hiss reads " + std::to_string(row.fromHiss) +
+                     ", the strongest " + std::to_string(row.strongest));
+        QJsonObject snapshot =
+            snapshotWith(2, voice("radio", "short", 0.989, row.fromHiss, true, {0, 0, 0}), row.strongest);
+        snapshot["api"] = row.api;
+        EXPECT_EQ(checker.judge(radio, snapshot, "Lobby").passed, row.passed);
+    }
+}
+
 TEST(ExpectationChecker, AGoneClientIsNeitherInViewNorNamedNorHeard) {
     Scenario scenario;
     scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
