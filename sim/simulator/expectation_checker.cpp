@@ -2,6 +2,7 @@
 
 #include "beep_catalog.h"
 #include "number_text.h"
+#include "radio_hiss.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -26,12 +27,6 @@ QString microphoneName(const QString& state) {
 
 bool near(double a, double b, double tolerance) {
     return std::abs(a - b) <= tolerance;
-}
-
-// The hiss a radio plays for its strongest signal c: (1 - c)^2 / 2 over the noise floor.
-double hissOfSignal(double signal) {
-    const double c = std::min(signal, 1.0);
-    return (1 - c) * (1 - c) / 2 + 0.025;
 }
 
 bool nearPoint(const QJsonArray& found, const Point& wanted, double tolerance) {

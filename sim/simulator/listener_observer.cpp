@@ -1,6 +1,7 @@
 #include "listener_observer.h"
 
 #include "number_text.h"
+#include "radio_hiss.h"
 #include "sim_audio.h"
 
 #include <QFile>
@@ -17,16 +18,7 @@ namespace {
 
 constexpr size_t kRecentBeeps = 500;
 constexpr double kHissNoteStep = 0.05;
-constexpr double kHissFloor = 0.025;
 constexpr double kHoldMs = 30;
-
-// The hiss follows the strongest signal c of its radio as (1 - c)^2 / 2 + 0.025.
-std::optional<double> signalFromHiss(double hiss) {
-    if (hiss <= 0) {
-        return std::nullopt;
-    }
-    return 1.0 - std::sqrt(std::max(0.0, 2.0 * (hiss - kHissFloor)));
-}
 
 }  // namespace
 
@@ -374,8 +366,7 @@ std::map<std::string, double> ListenerObserver::expectedHiss() const {
     std::map<std::string, double> wanted;
     for (const auto& radio : announcedStrongest()) {
         if (radio.second > 0) {  // at the edge and beyond a radio receives nothing
-            const double signal = std::min(radio.second, 1.0);
-            wanted[radio.first.toStdString()] = (1 - signal) * (1 - signal) / 2 + kHissFloor;
+            wanted[radio.first.toStdString()] = hissOfSignal(radio.second);
         }
     }
     return wanted;

@@ -205,6 +205,16 @@ TEST(TwoPlayers, GameDataMovesBothIntoTheGameChannel) {
     EXPECT_EQ(server.ben.takeCalls(kPlacement), Calls{});
 }
 
+// Anna stands still at the origin and talks, Ben 30 units east facing her: her next refresh,
+// within a refresh period, unmutes her at Ben's client and places her 8 units before him.
+void expectAnnasRefreshPlacesHerBeforeBen(TwoPlayers& server) {
+    ASSERT_NE(server.awaitCommand(20 * kRefreshMs), -1) << "no refresh";
+    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::position{0;0;0;2}"}));
+    EXPECT_EQ(server.ben.takeCalls(kPlacement),
+              (Calls{"hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 8, 0))"}));
+    EXPECT_FALSE(server.ben.client.muted(1));
+}
+
 // Each silent player's stop-talk reaches the other, and neither answers it: the stop-talks of
 // the game's start are all they send, however many records follow and however long.
 TEST(TwoPlayers, TwoSilentPlayersSendNothingAfterTheirFirstStopTalks) {
@@ -237,12 +247,7 @@ TEST(TwoPlayers, ALateListenerHearsAStillTalkerWithinARefreshPeriod) {
     EXPECT_EQ(server.ben.takeCalls(kPlacement), (Calls{"hostMuteClients(1, [1])"})) << "unknown yet: muted";
     EXPECT_EQ(server.deliver(), (std::vector<std::string>{"2:KX::stopTalk{}"})) << "and Anna does not answer it";
 
-    const qint64 waited = server.awaitCommand(20 * kRefreshMs);
-    ASSERT_NE(waited, -1);
-    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::position{0;0;0;2}"}));
-    EXPECT_EQ(server.ben.takeCalls(kPlacement),
-              (Calls{"hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 8, 0))"}));
-    EXPECT_FALSE(server.ben.client.muted(1));
+    expectAnnasRefreshPlacesHerBeforeBen(server);
 }
 
 // The listener's client stops hearing a still talker for a moment (a channel move on either
@@ -262,11 +267,7 @@ TEST(TwoPlayers, AListenerWhoDroppedAStillTalkerPlacesItAgainWithinARefreshPerio
     EXPECT_EQ(server.ben.takeCalls(kPlacement), (Calls{"hostMuteClients(1, [1])", "hostMuteClients(1, [1])"}));
     EXPECT_TRUE(server.ben.client.muted(1));
 
-    ASSERT_NE(server.awaitCommand(20 * kRefreshMs), -1);
-    EXPECT_EQ(server.deliver(), (std::vector<std::string>{"1:KX::position{0;0;0;2}"}));
-    EXPECT_EQ(server.ben.takeCalls(kPlacement),
-              (Calls{"hostUnmuteClients(1, [1])", "hostSet3DPosition(1, 1, (0, 8, 0))"}));
-    EXPECT_FALSE(server.ben.client.muted(1));
+    expectAnnasRefreshPlacesHerBeforeBen(server);
 }
 
 TEST(TwoPlayers, TalkerIsPlacedMutedBeyondEarshotAndDroppedWhenSilent) {

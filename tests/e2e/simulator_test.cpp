@@ -681,17 +681,29 @@ QJsonObject voice(const char* kind, const char* radio, QJsonValue ownSignal, QJs
                        {"signal", signal},       {"ownSignal", ownSignal}};
 }
 
-TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
+// Alpha (client 2) and bravo (client 3) in the lobby.
+Scenario alphaAndBravo() {
     Scenario scenario;
     scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
                         PlayerSetup{"bravo", 3, "Lobby", MicrophoneMode::VoiceActivation, {}}};
-    const ExpectationChecker checker(scenario);
+    return scenario;
+}
+
+// Bravo hears alpha over the short-range radio with about that volume.
+Check bravoHearsAlphaOnShort(double volume) {
     Check radio;
     radio.kind = CheckKind::HearsRadio;
     radio.player = 1;
     radio.other = 0;
     radio.text = "short";
-    radio.value = 0.75;
+    radio.value = volume;
+    return radio;
+}
+
+TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
+    const Scenario scenario = alphaAndBravo();
+    const ExpectationChecker checker(scenario);
+    const Check radio = bravoHearsAlphaOnShort(0.75);
     Check weaker = radio;
     weaker.value = 0.5;
     Check anyRadio = radio;
@@ -765,16 +777,9 @@ TEST(ExpectationChecker, JudgesWhatTheListenerHears) {
 // 26, not on interface 8, whose hiss is the volume the plugin set; 7 % too loud (0.94) holds
 // on neither. Beside a stronger speaker the hiss may tell more, not less.
 TEST(ExpectationChecker, AMeasuredHissAgreesInLevelNearAFullSignal) {
-    Scenario scenario;
-    scenario.players = {PlayerSetup{"alpha", 2, "Lobby", MicrophoneMode::VoiceActivation, {}},
-                        PlayerSetup{"bravo", 3, "Lobby", MicrophoneMode::VoiceActivation, {}}};
+    const Scenario scenario = alphaAndBravo();
     const ExpectationChecker checker(scenario);
-    Check radio;
-    radio.kind = CheckKind::HearsRadio;
-    radio.player = 1;
-    radio.other = 0;
-    radio.text = "short";
-    radio.value = 0.99;
+    const Check radio = bravoHearsAlphaOnShort(0.99);
     const struct {
         int api;
         double fromHiss;
