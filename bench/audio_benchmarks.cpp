@@ -6,7 +6,7 @@
 
 #include "allocation_counter.h"
 #include "audio_floor.h"
-#include "radio/mixer/radio_mixer.h"
+#include "mixer/radio_mixer.h"
 #include "summary_reporter.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // mixer, in plain loops over float buffers: no connection or published state to read, no
 // speaker to look up, no conversion from or to 16-bit samples.
 
-#include "radio/mixer/hiss_generator.h"
-#include "radio/mixer/voice_effect.h"
+#include "mixer/hiss_generator.h"
+#include "mixer/voice_effect.h"
 
 namespace bench {
 

@@ -1,10 +1,10 @@
 #include "bench_world.h"
 
 #include "bench_inputs.h"
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
 #include "listener/self.h"
 #include "null_host.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
 #include "plugin_exports.h"
 
 #include <QClipboard>

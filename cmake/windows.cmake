@@ -12,20 +12,18 @@ endif()
 # the C++ runtime, libgcc and winpthreads are linked in, so that only system DLLs remain.
 set(VALDRA_WINDOWS_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
-add_subdirectory(src/radio/mixer)
-
 add_library(valdra_win32_services OBJECT
-  src/services/win32/message_window.cpp
-  src/services/win32/win32_clipboard_watch.cpp
-  src/services/win32/win32_files.cpp
-  src/services/win32/win32_main_thread.cpp
-  src/services/win32/win32_settings.cpp
-  src/services/win32/win32_text.cpp
-  src/services/win32/win32_timer.cpp
+  src/platform_win32/message_window.cpp
+  src/platform_win32/win32_clipboard_watch.cpp
+  src/platform_win32/win32_files.cpp
+  src/platform_win32/win32_main_thread.cpp
+  src/platform_win32/win32_settings.cpp
+  src/platform_win32/win32_text.cpp
+  src/platform_win32/win32_timer.cpp
 )
-target_include_directories(valdra_win32_services PUBLIC src)
+target_include_directories(valdra_win32_services PUBLIC src/platform_win32)
 target_compile_definitions(valdra_win32_services PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(valdra_win32_services PUBLIC valdra_core)
+target_link_libraries(valdra_win32_services PUBLIC valdra_services_api valdra_platform_common)
 
 valdra_interface26(valdra_win32_services)
 
@@ -34,14 +32,14 @@ valdra_interface26(valdra_win32_services)
 set(VALDRA_DLL valdra_radio_${VALDRA_WINDOWS_PLATFORM})
 add_library(valdra_radio_windows SHARED
   $<TARGET_OBJECTS:valdra_api26> $<TARGET_OBJECTS:valdra_win32_services>
-  src/host/api26/exports.def)
+  src/interface26/exports.def)
 set_target_properties(valdra_radio_windows PROPERTIES
   PREFIX ""
   OUTPUT_NAME ${VALDRA_DLL}
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
-target_link_libraries(valdra_radio_windows PRIVATE valdra_core valdra_mixer)
+target_link_libraries(valdra_radio_windows PRIVATE valdra_core valdra_audio valdra_platform_common)
 target_link_options(valdra_radio_windows PRIVATE ${VALDRA_WINDOWS_STATIC_LINK} -Wl,--no-insert-timestamp)
 # objcopy writes the time into the files it makes, unless SOURCE_DATE_EPOCH says otherwise.
 set(VALDRA_OBJCOPY ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})

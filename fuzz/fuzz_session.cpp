@@ -1,7 +1,7 @@
 #include "fuzz_session.h"
 
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
 #include "sim_audio.h"
 #if defined(VALDRA_API26)
 #include "api26/plugin_exports.h"

@@ -1,12 +1,12 @@
 #include "plugin_invariants.h"
 
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
 #include "listener/self.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
 #include "radio/radio.h"
 #include "sim_audio.h"
 #if !defined(VALDRA_API26)
-#include "radio/fmod/fmod_radio_audio.h"
+#include "fmod_radio_audio.h"
 #endif
 
 #include <regex>

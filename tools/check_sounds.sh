@@ -2,7 +2,7 @@
 # Checks the three committed beep sounds with sox, a tool we did not write: the file format,
 # then the levels, tones and quiet spans of each. Prints every mismatch and exits 1 if any.
 #
-#     tools/check_sounds.sh [FOLDER]     (default: src/resources)
+#     tools/check_sounds.sh [FOLDER]     (default: src/audio/sounds)
 set -uo pipefail
 
 if ! command -v sox >/dev/null 2>&1; then
@@ -10,7 +10,7 @@ if ! command -v sox >/dev/null 2>&1; then
     exit 1
 fi
 
-folder=${1:-$(cd "$(dirname "$0")/.." && pwd)/src/resources}
+folder=${1:-$(cd "$(dirname "$0")/.." && pwd)/src/audio/sounds}
 failures=0
 
 fail() {

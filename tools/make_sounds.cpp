@@ -3,7 +3,7 @@
 //
 //     make_sounds OUTDIR
 //
-// The output is committed under src/resources/; run this again only to change the sounds.
+// The output is committed under src/audio/sounds/; run this again only to change the sounds.
 // Everything is computed from fixed numbers, so every run writes the same bytes.
 
 #include <algorithm>

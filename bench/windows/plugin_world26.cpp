@@ -2,11 +2,11 @@
 
 #include "api26/plugin_exports.h"
 #include "clipboard_writer.h"
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
 #include "listener/self.h"
 #include "null_host.h"
 #include "null_host26.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "allocation_counter.h"
 #include "bench_inputs.h"
 #include "floor_text.h"
-#include "gamelink/record_reader.h"
+#include "readers/record_reader.h"
 #include "summary_reporter.h"
 
 #include <benchmark/benchmark.h>

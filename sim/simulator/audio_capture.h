@@ -7,7 +7,7 @@
 // the coordinator once the session is over; both are processes of the same machine and build,
 // so the numbers are in its own byte order.
 
-#include "voice_types.h"
+#include "host/voice_types.h"
 
 #include <QString>
 

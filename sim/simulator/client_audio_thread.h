@@ -12,8 +12,8 @@
 // a file as it goes, for the session's rendering afterwards.
 
 #include "audio_capture.h"
+#include "host/voice_types.h"
 #include "speech_signal.h"
-#include "voice_types.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
     struct Measure {
         // Voices the playback callback changed in the last block, or in the last one with sound.
         std::set<ClientId> edited;
-        double noise = 0;           // the added noise as a level n: uniform within ±n of full scale
+        double noise = 0;  // the added noise as a level n: uniform within ±n of full scale
         // The noise shared out among the sources it should come from, as told with the voices.
         std::map<std::string, double> shares;
     };

@@ -7,8 +7,8 @@
 // The main thread tells it what the audio system holds after each event (set); the audio
 // thread reads a copy under a lock of the simulator's own.
 
+#include "host/voice_types.h"
 #include "sim_effects.h"
-#include "voice_types.h"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 //
 // Set up before anything reads it; afterwards only read, from any thread.
 
-#include "voice_types.h"
+#include "host/voice_types.h"
 
 #include <map>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "bridge.h"
 
 #include "game_clipboard.h"
-#include "services/win32/win32_text.h"
+#include "win32_text.h"
 
 using bridge::FrameReader;
 using bridge::FrameWriter;

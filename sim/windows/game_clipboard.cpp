@@ -1,6 +1,6 @@
 #include "game_clipboard.h"
 
-#include "services/win32/win32_text.h"
+#include "win32_text.h"
 
 #include <windows.h>
 

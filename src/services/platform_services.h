@@ -1,7 +1,8 @@
 #pragma once
 // What the core needs of the system it runs on, and nothing more: the clipboard, a timer and
 // the hand-off to the main thread, the settings file, and a few file operations. Each platform
-// defines these in its own folder (services/qt for Linux); the core includes no system header.
+// defines these in its own folder (src/platform_qt for Linux, src/platform_win32 for Windows); the core includes no
+// system header.
 //
 // Texts and paths are UTF-8. Everything here is called on the main thread, and every callback
 // is made there; none of it throws.
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace services {
 
 // Around everything else: the module's first initialisation makes what the services need (a
 // platform may need a window for its messages), its shutdown takes that down again, so that
@@ -75,4 +76,4 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes);
 // The path as the client's calls take it and the log shows it.
 std::string clientPath(const std::string& path);
 
-}  // namespace platform
+}  // namespace services

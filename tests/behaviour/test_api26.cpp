@@ -3,11 +3,11 @@
 // voice callbacks on the audio thread.
 
 #include "api26/plugin_exports.h"
+#include "api26_host.h"
 #include "first_record_calls.h"
-#include "gamelink/plugin.h"
-#include "host/api26/api26_host.h"
 #include "interface_facts.h"
 #include "listener/self.h"
+#include "plugin/plugin.h"
 #include "plugin_world.h"
 
 #include <QDateTime>

@@ -3,9 +3,9 @@
 // events.
 
 #include "first_record_calls.h"
-#include "gamelink/plugin.h"
 #include "interface_facts.h"
 #include "listener/self.h"
+#include "plugin/plugin.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
 

@@ -3,10 +3,10 @@
 // commands, shutdown and the command id.
 
 #include "first_record_calls.h"
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
-#include "plugin_exports.h"
 #include "interface_facts.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
+#include "plugin_exports.h"
 #include "plugin_world.h"
 
 #include <QCoreApplication>
@@ -15,10 +15,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -236,8 +236,9 @@ TEST_F(EntryPoints, PluginCommandIsSplitAtTheLeftmostDigitsAndColon) {
         return joined({acceptedCommandCalls(std::stoi(id)), {"hostMuteClients(1, [" + id + "])"}});
     };
     const auto placed = [](const std::string& id) {
-        return joined({acceptedCommandCalls(std::stoi(id)),
-                       {"hostUnmuteClients(1, [" + id + "])", "hostSet3DPosition(1, " + id + ", (8.57143, 11.4286, 0))"}});
+        return joined(
+            {acceptedCommandCalls(std::stoi(id)),
+             {"hostUnmuteClients(1, [" + id + "])", "hostSet3DPosition(1, " + id + ", (8.57143, 11.4286, 0))"}});
     };
     // A sender id that does not fit reads as client 0, which no server has: the channel check
     // finds no channel for it, and the client that really sent it is another.

@@ -1,10 +1,10 @@
 // The game-state record on the clipboard: what is recognised, how its numbers read, and how
 // each record is applied to the Self and its radios.
 
-#include "gamelink/plugin.h"
-#include "listener/self.h"
-#include "plugin_exports.h"
 #include "interface_facts.h"
+#include "listener/self.h"
+#include "plugin/plugin.h"
+#include "plugin_exports.h"
 #include "plugin_world.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // The local player as listener: every talking peer placed in the listener's own frame, muted
 // beyond earshot, centred while heard over a radio, and forgotten when it stops.
 
-#include "gamelink/plugin.h"
-#include "listener/self.h"
 #include "interface_facts.h"
+#include "listener/self.h"
+#include "plugin/plugin.h"
 #include "plugin_world.h"
 
 #include <gtest/gtest.h>

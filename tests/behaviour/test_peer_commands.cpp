@@ -1,11 +1,11 @@
 // Peer commands both ways: the one command the local player composes from its state and
 // sends only when it changed, and what a received command does to the listener and radios.
 
-#include "gamelink/plugin.h"
 #include "interface_facts.h"
 #include "listener/self.h"
-#include "messaging/command_reader.h"
+#include "plugin/plugin.h"
 #include "plugin_world.h"
+#include "readers/command_reader.h"
 
 #include <QElapsedTimer>
 

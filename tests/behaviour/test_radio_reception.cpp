@@ -2,8 +2,8 @@
 // and end beeps, the distortion on the voice channels, and reception while keyed.
 #include "plugin_world.h"
 
-#include "gamelink/plugin.h"
 #include "listener/self.h"
+#include "plugin/plugin.h"
 
 #include <gtest/gtest.h>
 

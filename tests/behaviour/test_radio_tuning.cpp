@@ -3,8 +3,8 @@
 #include "interface_facts.h"
 #include "plugin_world.h"
 
-#include "gamelink/plugin.h"
 #include "listener/self.h"
+#include "plugin/plugin.h"
 #include "plugin_exports.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,13 @@
-# Fails when a file of the core or of an interface includes a Qt or a Windows header: those
-# belong to the platforms' services alone (src/services/<platform>/).
+# Fails when a file of the core, the audio, an interface or the services includes a Qt or a
+# Windows header: those belong to the platforms alone (src/platform_qt, src/platform_win32).
 #   cmake -DSOURCE_DIR=... -P check_core_includes.cmake
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
-file(GLOB platforms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/services/*)
-list(FILTER platforms EXCLUDE REGEX "\\.(h|cpp)$")
+file(GLOB platforms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/platform_*)
+# What every platform shares calls no system itself.
+list(FILTER platforms EXCLUDE REGEX "^src/platform_common$")
 if(NOT platforms)
-  message(FATAL_ERROR "no platform folder under src/services")
+  message(FATAL_ERROR "no platform folder under src/")
 endif()
 
 set(system_header "(Q[A-Za-z0-9_]*|Qt[A-Za-z]*/[^>\"]*|qt[a-z0-9_]*\\.h|windows\\.h|win[a-z0-9_]*\\.h|shlobj\\.h|shellapi\\.h|objbase\\.h|tchar\\.h)")
@@ -38,4 +39,4 @@ endif()
 if(faults)
   message(FATAL_ERROR "files outside the platforms' services include system headers:${faults}")
 endif()
-message(STATUS "${core_files} files of the core and the interfaces include no Qt or Windows header")
+message(STATUS "${core_files} files outside the platforms include no Qt or Windows header")

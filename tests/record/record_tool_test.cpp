@@ -1,7 +1,7 @@
 // valdra-record's parts against the plugin's own reader: the formatter games copy, the walk
 // that explains a text that is not a record, and the track file.
 
-#include "gamelink/record_reader.h"
+#include "readers/record_reader.h"
 #include "record_report.h"
 #include "record_walker.h"
 #include "shown_text.h"

@@ -6,8 +6,8 @@
 #include "plugin_world.h"
 #include "source_lines.h"
 
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
 #include "plugin_exports.h"
 
 #include <gtest/gtest.h>

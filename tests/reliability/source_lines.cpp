@@ -9,11 +9,11 @@ namespace {
 
 std::string sourcePath(const std::string& source) {
     static const std::map<std::string, std::string> paths = {
-        {"ts3plugin", "src/host/api8/ts3plugin.cpp"},
-        {"fmod_radio_audio", "src/radio/fmod/fmod_radio_audio.cpp"},
-        {"plugin", "src/gamelink/plugin.cpp"},
-        {"self", "src/listener/self.cpp"},
-        {"radio", "src/radio/radio.cpp"},
+        {"ts3plugin", "src/interface8/entry_points.cpp"},
+        {"fmod_radio_audio", "src/interface8/fmod_radio_audio.cpp"},
+        {"plugin", "src/core/plugin/plugin.cpp"},
+        {"self", "src/core/listener/self.cpp"},
+        {"radio", "src/core/radio/radio.cpp"},
     };
     const auto found = paths.find(source);
     return found == paths.end() ? std::string() : std::string(VALDRA_SOURCE_DIR) + "/" + found->second;

@@ -3,8 +3,8 @@
 // the client answers with, the sender check's queries, and the audio library that only
 // interface 8 hands the plugin. Everything else the tests expect of both modules alike.
 
-#include "gamelink/plugin.h"
 #include "listener/self.h"
+#include "plugin/plugin.h"
 #include "plugin_world.h"
 
 #include <gtest/gtest.h>

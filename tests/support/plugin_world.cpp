@@ -1,8 +1,8 @@
 #include "plugin_world.h"
 
-#include "gamelink/plugin.h"
-#include "host/plugin_instance.h"
-#include "messaging/command_reader.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_instance.h"
+#include "readers/command_reader.h"
 #if defined(VALDRA_API26)
 #include "api26/plugin_exports.h"
 #else

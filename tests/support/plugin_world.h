@@ -49,7 +49,7 @@ std::vector<std::string> maskLogLines(std::vector<std::string> calls);
 // an id beyond 16 bits, which names none).
 ClientId leadingId(const std::string& text);
 
-// A beep sound as committed under src/resources ("rbt_short.wav", ...), read from the file;
+// A beep sound as committed under src/audio/sounds ("rbt_short.wav", ...), read from the file;
 // empty when it cannot be read.
 QByteArray committedSound(const char* name);
 

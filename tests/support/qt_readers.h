@@ -2,7 +2,7 @@
 // The record and command readers the plugin read with in its Qt days (QRegExp patterns and
 // QString's number conversions), kept as the reference the plain readers are held to.
 
-#include "voice_types.h"
+#include "host/voice_types.h"
 
 #include <QString>
 #include <QVector3D>

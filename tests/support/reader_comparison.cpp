@@ -1,10 +1,10 @@
 #include "reader_comparison.h"
 #include "qt_readers.h"
 
-#include "gamelink/record_reader.h"
-#include "messaging/command_reader.h"
-#include "messaging/number_reader.h"
-#include "messaging/text_encoding.h"
+#include "readers/command_reader.h"
+#include "readers/number_reader.h"
+#include "readers/record_reader.h"
+#include "readers/text_encoding.h"
 
 #include <QByteArray>
 
@@ -52,10 +52,10 @@ QString decodedUtf8(std::string_view bytes) {
 // first (floats as they are).
 std::string messagesText(const readers::Messages& m) {
     std::string read;
-    read += m.position ? "position " + position(m.position->position.x, m.position->position.y,
-                                                m.position->position.z) +
-                             " level " + std::to_string(m.position->voiceLevel)
-                       : "no position";
+    read += m.position
+                ? "position " + position(m.position->position.x, m.position->position.y, m.position->position.z) +
+                      " level " + std::to_string(m.position->voiceLevel)
+                : "no position";
     read += m.startTransmit
                 ? "; start " + std::to_string(m.startTransmit->frequency) + "," + std::to_string(m.startTransmit->range)
                 : "; no start";

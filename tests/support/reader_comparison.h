@@ -1,6 +1,6 @@
 #pragma once
-// The plugin's readers (gamelink/record_reader.h, messaging/command_reader.h and
-// messaging/number_reader.h) against the Qt readers it read with before (qt_readers.h), which
+// The plugin's readers (readers/record_reader.h, readers/command_reader.h and
+// readers/number_reader.h) against the Qt readers it read with before (qt_readers.h), which
 // are the reference: one text, taken the way it reaches the plugin, read by both.
 //
 // Each compare function reads the text as a record, as a command (its sender, its payload and

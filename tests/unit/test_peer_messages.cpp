@@ -1,8 +1,8 @@
 // The peer command wire format as pure functions: coordinate and number texts, the message
 // templates, and the receiver's readers.
-#include "messaging/command_reader.h"
-#include "messaging/number_reader.h"
-#include "messaging/peer_messages.h"
+#include "messages/peer_messages.h"
+#include "readers/command_reader.h"
+#include "readers/number_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -127,14 +127,13 @@ TEST(ReadNumbers, IntegersBeyondTheirTypeReadAsZero) {
 
 TEST(MessageTemplates, ComposeTheWireTexts) {
     EXPECT_EQ(messages::command(12, messages::positionMessage(Vector3{523.5f, 87.25f, 3.0f}, 1) + "|" +
-                                             messages::startTransmitMessage(45, 2000) + "|" +
-                                             messages::frequencyMessage(45, 2000)),
+                                        messages::startTransmitMessage(45, 2000) + "|" +
+                                        messages::frequencyMessage(45, 2000)),
               "12:KX::position{523.5;87.25;3;1}|KX::startTransmit{45,2000}|KX::freq{45,2000}");
     EXPECT_EQ(messages::command(7, messages::stopTalkMessage()), "7:KX::stopTalk{}");
     EXPECT_EQ(messages::stopTransmitMessage(), "KX::stopTransmit{}");
     EXPECT_EQ(messages::frequencyMessage(32, 10000), "KX::freq{32,10000}");
-    EXPECT_EQ(messages::positionMessage(Vector3{1e6f, 0.00001f, -123.4567f}, 12),
-              "KX::position{1000000;0;-123.457;9}");
+    EXPECT_EQ(messages::positionMessage(Vector3{1e6f, 0.00001f, -123.4567f}, 12), "KX::position{1000000;0;-123.457;9}");
 }
 
 TEST(MessageTemplates, VoiceLevelIsCappedAtNine) {

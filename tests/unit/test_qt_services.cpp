@@ -1,7 +1,7 @@
 // The Linux platform's timer: a restart with a later deadline only moves it, one with an
 // earlier deadline fires then, and either way it fires once. Real time, with margins of
 // seconds, so that a loaded machine cannot turn a late check into a failure.
-#include "services/platform_services.h"
+#include "platform_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ qint64 processEventsUntil(const std::function<bool()>& done, qint64 limitMs) {
 
 TEST(QtTimer, ALaterDeadlineMovesItAndItFiresOnceThen) {
     int fired = 0;
-    const std::unique_ptr<platform::Timer> timer = platform::makeSingleShotTimer([&] { ++fired; });
+    const std::unique_ptr<services::Timer> timer = services::makeSingleShotTimer([&] { ++fired; });
     QElapsedTimer since;
     since.start();
     timer->start(200);
@@ -45,7 +45,7 @@ TEST(QtTimer, ALaterDeadlineMovesItAndItFiresOnceThen) {
 
 TEST(QtTimer, AnEarlierDeadlineFiresEarlier) {
     int fired = 0;
-    const std::unique_ptr<platform::Timer> timer = platform::makeSingleShotTimer([&] { ++fired; });
+    const std::unique_ptr<services::Timer> timer = services::makeSingleShotTimer([&] { ++fired; });
     QElapsedTimer since;
     since.start();
     timer->start(8000);
@@ -57,7 +57,7 @@ TEST(QtTimer, AnEarlierDeadlineFiresEarlier) {
 
 TEST(QtTimer, StoppedItDoesNotFire) {
     int fired = 0;
-    const std::unique_ptr<platform::Timer> timer = platform::makeSingleShotTimer([&] { ++fired; });
+    const std::unique_ptr<services::Timer> timer = services::makeSingleShotTimer([&] { ++fired; });
     timer->start(50);
     timer->start(100);
     timer->stop();

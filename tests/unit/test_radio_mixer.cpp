@@ -2,7 +2,7 @@
 // voices and connections left alone, the effect given once and restarted clean, the state
 // published from another thread, and no allocation.
 
-#include "radio/mixer/radio_mixer.h"
+#include "mixer/radio_mixer.h"
 #include "test_radio_mixer_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The radio voice effect on its own: what it lets through, how loud it can get, and that a
 // speaker's filter memory carries from block to block.
 
-#include "radio/mixer/voice_effect.h"
+#include "mixer/voice_effect.h"
 #include "test_radio_mixer_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The radios' hiss in the final mix: its level and spectrum, two radios at once, the sample
 // limits and the channels that held no data.
 
-#include "radio/mixer/radio_mixer.h"
+#include "mixer/radio_mixer.h"
 #include "test_radio_mixer_support.h"
 
 #include <gtest/gtest.h>

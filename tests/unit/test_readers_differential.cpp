@@ -3,14 +3,14 @@
 // Plane in a digit's place, every byte at every place of a record and of a command, and
 // random mutations from a fixed seed, each taken the ways a text reaches the plugin (the
 // clipboard's text, UTF-8 and Latin-1 commands). reader_comparison.h says what is compared.
-#include "reader_comparison.h"
 #include "qt_readers.h"
+#include "reader_comparison.h"
 
-#include "gamelink/record_reader.h"
-#include "messaging/command_reader.h"
-#include "messaging/number_reader.h"
-#include "messaging/text_encoding.h"
-#include "messaging/unicode_classes.h"
+#include "readers/command_reader.h"
+#include "readers/number_reader.h"
+#include "readers/record_reader.h"
+#include "readers/text_encoding.h"
+#include "readers/unicode_classes.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -805,8 +805,9 @@ TEST(ReadersTiming, MiBOfNearMissRecordsThenARecordAndAThousandMessages) {
         QString payload;
         qt_readers::Position position;
         qt_readers::RadioAnnouncement announcement;
-        found = qt_readers::splitCommand(qtCommand, &sender, &payload) && qt_readers::findPosition(payload, &position) &&
-                !qt_readers::hasStopTransmit(payload) && !qt_readers::findStartTransmit(payload, &announcement) &&
+        found = qt_readers::splitCommand(qtCommand, &sender, &payload) &&
+                qt_readers::findPosition(payload, &position) && !qt_readers::hasStopTransmit(payload) &&
+                !qt_readers::findStartTransmit(payload, &announcement) &&
                 !qt_readers::findFrequency(payload, &announcement);
     });
     EXPECT_TRUE(found);

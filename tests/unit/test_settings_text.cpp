@@ -7,7 +7,7 @@
 // or \x escapes); KnownDifferenceSerializedVariant shows it. The reader gives "" for every
 // @Variant/@DateTime value, which is what Qt gives for any payload a person types (too short,
 // or a first byte that is not NUL: no such type).
-#include "listener/settings_text.h"
+#include "settings_text.h"
 
 #include <QFile>
 #include <QSettings>

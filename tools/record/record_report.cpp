@@ -1,8 +1,8 @@
 #include "record_report.h"
 
-#include "gamelink/record_reader.h"
-#include "messaging/number_reader.h"
-#include "messaging/peer_messages.h"
+#include "messages/peer_messages.h"
+#include "readers/number_reader.h"
+#include "readers/record_reader.h"
 #include "record_walker.h"
 #include "shown_text.h"
 

@@ -10,8 +10,8 @@
 #include "message_pump.h"
 #include "own_window_station.h"
 #include "plugin_library26.h"
-#include "services/win32/win32_text.h"
 #include "sim_client.h"
+#include "win32_text.h"
 
 #include <shellapi.h>
 #include <windows.h>

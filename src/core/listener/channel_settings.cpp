@@ -1,0 +1,60 @@
+#include "listener/channel_settings.h"
+
+#include "host/host.h"
+#include "platform_services.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+std::optional<std::string> filePath;
+std::optional<std::string> filePassword;
+
+std::string setting(const char* variable, const std::optional<std::string>& fileValue, const char* builtIn) {
+    if (std::optional<std::string> value = services::environmentVariable(variable)) {
+        return *value;
+    }
+    return fileValue ? *fileValue : std::string(builtIn);
+}
+
+}  // namespace
+
+void clearChannelSettings() {
+    filePath.reset();
+    filePassword.reset();
+}
+
+void loadChannelSettings(const std::string& configFolder) {
+    clearChannelSettings();
+    if (configFolder.empty()) {
+        return;
+    }
+    const std::optional<services::SettingsFile> file = services::readSettingsFile(configFolder);
+    if (!file) {
+        return;
+    }
+    filePath = file->channelPath;
+    filePassword = file->channelPassword;
+    if (file->othersCanRead) {
+        logNotice(file->shownPath + " can be read by other users; it holds the channel password", kLogWarning);
+    }
+}
+
+std::vector<std::string> channelPath() {
+    const std::string text = setting("VALDRA_CHANNEL_PATH", filePath, VALDRA_CHANNEL_PATH_DEFAULT);
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t slash = std::min(text.find('/', start), text.size());
+        if (slash > start) {
+            names.push_back(text.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return names;
+}
+
+std::string channelPassword() {
+    return setting("VALDRA_CHANNEL_PASSWORD", filePassword, VALDRA_CHANNEL_PASSWORD_DEFAULT);
+}

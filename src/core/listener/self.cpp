@@ -1,0 +1,213 @@
+#include "listener/self.h"
+
+#include "host/host.h"
+#include "listener/channel_settings.h"
+#include "messages/peer_messages.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kSource[] = "self";
+
+const double kVoiceScalePerLevel = 1.70000004768371582;  // 1.7 as a float
+const double kVoiceScaleBase = 0.35;
+
+std::string joinedPath(const std::vector<std::string>& names) {
+    std::string joined;
+    for (size_t i = 0; i < names.size(); ++i) {
+        joined += (i == 0 ? "" : "/") + names[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+Self::Self()
+    : shortRadio(*this, false),
+      longRadio(*this, true),
+      refreshTimer(services::makeSingleShotTimer([this] { guarded([this] { refreshState(); }); })) {
+    // The client tells talk changes only: a microphone open before the game started would
+    // otherwise pass for silence.
+    talking = ownClientTalks();
+    moveIntoGameChannel();
+}
+
+Self::~Self() {
+    if (quiet) {
+        // A radio still keyed would keep the user's microphone settings as keying left them,
+        // and the next radios would read them as the user's own.
+        shortRadio.releaseForTeardown();
+        longRadio.releaseForTeardown();
+        return;
+    }
+    leaveGameChannel();
+}
+
+bool Self::ownClientTalks() {
+    int flag = 0;
+    return checkHost(host::getOwnTalking(&flag), kSource) && flag == 1;
+}
+
+void Self::moveIntoGameChannel() {
+    std::vector<std::string> names = channelPath();
+    std::string terminator;
+    std::vector<char*> path;
+    for (std::string& name : names) {
+        path.push_back(name.data());
+    }
+    path.push_back(terminator.data());
+    ChannelId gameChannel = 0;
+    if (host::getChannelByPath(path.data(), &gameChannel) != 0) {
+        // A mistyped path would otherwise fail in silence.
+        logNotice("no channel \"" + joinedPath(names) + "\" on this server; staying in the current channel", kLogInfo);
+        return;
+    }
+    const ClientId own = ownClientId(kSource);
+    checkHost(host::getChannelOfClient(own, &homeChannel), kSource);
+    const std::string password = channelPassword();
+    checkHost(host::moveClient(own, gameChannel, password.c_str()), kSource);
+}
+
+void Self::leaveGameChannel() {
+    if (connectionStatus(kSource) < 2) {
+        return;
+    }
+    // A radio still keyed would leave the microphone open after the game stopped.
+    shortRadio.releaseForTeardown();
+    longRadio.releaseForTeardown();
+    sendCommand(messages::command(ownClientId(kSource), messages::stopTalkMessage()));
+    if (homeChannel != 0) {
+        const ClientId own = ownClientId(kSource);
+        checkHost(host::moveClient(own, homeChannel, ""), kSource);
+    }
+}
+
+void Self::sendCommand(const std::string& command) {
+    host::sendCommand(command.c_str());
+}
+
+void Self::setPosition(const Vector3& p, int heading) {
+    position = p;
+    const double turn = static_cast<double>(360LL - heading);
+    const Transform frame = Transform() * Transform::translation(p.x, p.y, p.z) * Transform::rotationZ(turn);
+    worldToLocal = frame.inverted();
+    // Most records come with no radio hearing anyone: then no peer needs looking up there.
+    const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
+    for (const auto& peer : peerPositions) {
+        const Vector3 vector = radiosHear && heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
+        checkHost(host::setVoicePosition(peer.first, vector), kSource);
+    }
+}
+
+void Self::setTalking(bool on) {
+    talking = on;
+    broadcastState();
+}
+
+Vector3 Self::voiceVector(const PeerPosition& peer) const {
+    const Vector3& p = peer.position;
+    const Point3 local = worldToLocal.map({p.x, p.y, p.z});
+    const double scale = peer.voiceScale;
+    return {roundToFloat(roundToFloat(local.x) / scale), roundToFloat(roundToFloat(local.y) / scale),
+            roundToFloat(roundToFloat(local.z) / scale)};
+}
+
+bool Self::heardOverRadio(ClientId client) const {
+    return shortRadio.hears(client) || longRadio.hears(client);
+}
+
+void Self::updatePeer(ClientId client, const Vector3& p, int level) {
+    PeerPosition& peer = peerPositions[client];
+    peer.position = p;
+    peer.voiceScale = static_cast<float>(level * kVoiceScalePerLevel + kVoiceScaleBase);
+
+    const ClientId list[] = {client, 0};
+    if (heardOverRadio(client)) {
+        // The radio decides who is muted; its voice comes from the listener's own set.
+        const Vector3 centre{0, 0, 0};
+        checkHost(host::setVoicePosition(client, centre), kSource);
+        return;
+    }
+    const Vector3 v = voiceVector(peer);
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    if (length > kEarshot) {
+        checkHost(host::muteClients(list), kSource);
+        return;
+    }
+    checkHost(host::unmuteClients(list), kSource);
+    checkHost(host::setVoicePosition(client, v), kSource);
+}
+
+void Self::dropPeer(ClientId client) {
+    const ClientId list[] = {client, 0};
+    checkHost(host::muteClients(list), kSource);
+    peerPositions.erase(client);
+    voiceChannels.erase(client);
+    longRadio.detachChannel(client);
+    shortRadio.detachChannel(client);
+}
+
+void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {
+    voiceChannels[client] = channel;
+}
+
+VoiceChannelHandle Self::voiceChannelOf(ClientId peer) const {
+    const auto known = voiceChannels.find(peer);
+    return known != voiceChannels.end() ? known->second : nullptr;
+}
+
+bool Self::peerDistance(ClientId peer, float* distance) const {
+    const auto known = peerPositions.find(peer);
+    if (known == peerPositions.end()) {
+        return false;
+    }
+    const Vector3& p = known->second.position;
+    const Point3 local = worldToLocal.map({p.x, p.y, p.z});
+    *distance = roundToFloat(std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z));
+    return true;
+}
+
+void Self::queueMessage(const std::string& message) {
+    pendingMessages += '|';
+    pendingMessages += message;
+}
+
+void Self::broadcastState() {
+    sendState(false);
+}
+
+// A talker's unchanged state reaches whoever lacks it: a player who joined the channel after
+// it was sent, or one who dropped the talker when its voice stopped there on a channel move.
+// It costs at most one command per refresh period per talker, and nothing while it changes.
+void Self::refreshState() {
+    if (talking) {
+        sendState(true);
+    }
+}
+
+void Self::sendState(bool evenIfUnchanged) {
+    std::string messagePart;
+    if (talking || !pendingMessages.empty()) {
+        messagePart = messages::positionMessage(position, voiceLevel);
+        shortRadio.queueFrequency();
+        longRadio.queueFrequency();
+        messagePart += pendingMessages;
+        pendingMessages.clear();
+    } else {
+        messagePart = messages::stopTalkMessage();
+    }
+    std::string command = messages::command(ownClientId(kSource), messagePart);
+    if (command == lastBroadcast && !evenIfUnchanged) {
+        return;
+    }
+    sendCommand(command);
+    lastBroadcast = std::move(command);
+    if (talking) {
+        refreshTimer->start(kRefreshMs);
+    } else {
+        refreshTimer->stop();
+    }
+}

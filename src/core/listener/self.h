@@ -1,0 +1,79 @@
+#pragma once
+// The local player as listener: its position and frame of reference, the positions of the
+// peers who talk, 3D placement and muting by distance, its two radios, and the state it
+// tells the other players.
+
+#include "host/client_table.h"
+#include "host/voice_types.h"
+#include "listener/peer_position.h"
+#include "listener/transform.h"
+#include "platform_services.h"
+#include "radio/radio.h"
+#include "radio/radio_listener.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class Self final : public RadioListener {
+public:
+    static constexpr double kEarshot = 80.0;
+    // While the own client talks, its state goes out again after this long without a send.
+    // Silent players never refresh: an unknown sender is muted and heard on no radio, which
+    // is all a silent player's state says.
+    static constexpr int kRefreshMs = 400;
+
+    // Builds the radios, asks whether the own client talks already and moves the user into
+    // the game's channel.
+    Self();
+    // Returns the microphone to the user's mode; while connected, also tells the peers it
+    // stopped talking and moves the user back.
+    ~Self();
+    Self(const Self&) = delete;
+    Self& operator=(const Self&) = delete;
+
+    // For a Self that must go without a word to the server (the connection is gone).
+    void leaveQuietly() { quiet = true; }
+
+    void setPosition(const Vector3& position, int heading);
+    void setVoiceLevel(int level) { voiceLevel = level; }
+    void setTalking(bool on);
+    void updatePeer(ClientId client, const Vector3& position, int level);
+    void dropPeer(ClientId client);
+    bool knowsPeer(ClientId client) const { return peerPositions.count(client) != 0; }
+    // The client created a voice channel for a peer who talks; the latest one is kept.
+    void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
+    bool talks() const { return talking; }
+
+    void queueMessage(const std::string& message) override;
+    // Sends the state when it differs from the last one sent.
+    void broadcastState();
+
+    bool peerDistance(ClientId peer, float* distance) const override;
+    VoiceChannelHandle voiceChannelOf(ClientId peer) const override;
+
+    Radio shortRadio;
+    Radio longRadio;
+
+private:
+    Vector3 voiceVector(const PeerPosition& peer) const;
+    bool heardOverRadio(ClientId client) const;
+    void moveIntoGameChannel();
+    void leaveGameChannel();
+    void sendState(bool evenIfUnchanged);
+    void refreshState();
+    void sendCommand(const std::string& command);
+    bool ownClientTalks();
+
+    ClientTable<PeerPosition> peerPositions;
+    std::map<ClientId, VoiceChannelHandle> voiceChannels;
+    Transform worldToLocal;
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    bool talking = false;
+    std::string pendingMessages;
+    int voiceLevel = 0;
+    ChannelId homeChannel = 0;
+    std::string lastBroadcast;
+    bool quiet = false;
+    std::unique_ptr<services::Timer> refreshTimer;
+};

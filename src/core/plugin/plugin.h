@@ -1,0 +1,50 @@
+#pragma once
+// The game link: exists while the user is connected, decides whether game data flows,
+// owns the local player while it does, and routes the client's events to it.
+
+#include "host/voice_types.h"
+#include "platform_services.h"
+
+#include <memory>
+#include <string_view>
+
+class Radio;
+class Self;
+
+namespace readers {
+struct GameRecord;
+}
+
+class Plugin {
+public:
+    static constexpr int kIdleTimeoutMs = 10000;
+
+    Plugin();
+    ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    void onPeerCommand(ClientId sender, std::string_view payload);
+    void onTalkStarted(ClientId client);
+    void onTalkStopped(ClientId client);
+    void onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel);
+
+    bool isIdle() const { return idle; }
+    const Self* localPlayer() const { return player; }
+    int idleRemainingMs() const { return idleTimer->remainingMs(); }
+
+    // Reads the clipboard for a game record; the clipboard watch calls it on each change.
+    void parseClipboard();
+    // Ends the game's session; the idle timer calls it when records stop.
+    void setIdle();
+
+private:
+    void applyRecord(const readers::GameRecord& record);
+    Radio* radioTunedTo(int frequency);
+    void endReception(ClientId peer);
+
+    Self* player = nullptr;
+    bool idle = true;
+    std::unique_ptr<services::Timer> idleTimer;
+    std::unique_ptr<services::ClipboardWatch> clipboardWatch;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// One radio set of the local player: tuning and keying (its transmitting side), and the
+// peers it hears on its frequency with their beeps, distortion and background hiss.
+
+#include "host/voice_types.h"
+#include "radio/radio_audio.h"
+#include "radio/radio_listener.h"
+#include "radio/receiver_table.h"
+
+#include <memory>
+#include <vector>
+
+class Radio {
+public:
+    static constexpr int kShortRange = 2000;
+    static constexpr int kLongRange = 10000;
+
+    Radio(RadioListener& listener, bool longRange);
+    ~Radio();
+    Radio(const Radio&) = delete;
+    Radio& operator=(const Radio&) = delete;
+
+    int frequency() const { return frequency_; }
+    int range() const { return range_; }
+    bool transmitting() const { return transmitting_; }
+
+    // Tuning and keying.
+    void setFrequency(int frequency);
+    void startTransmit();
+    void stopTransmit();
+    void queueFrequency();
+    // Ends a transmission on teardown: the microphone returns to the user's mode, nothing
+    // is announced and nothing is remixed, since the radio is about to go.
+    void releaseForTeardown();
+
+    // Reception.
+    bool hears(ClientId peer) const;
+    void peerStartTransmit(ClientId peer, int peerRange);
+    void peerStopTransmit(ClientId peer);
+    void peerFrequency(ClientId peer, int peerRange);
+    void setVoiceVolume(ClientId peer, float volume);
+    void attachChannel(ClientId peer, VoiceChannelHandle channel);
+    void detachChannel(ClientId peer);
+    void refreshMix();
+
+    // Seen by tests and tools.
+    const ReceiverTable& heardPeers() const { return receivers; }
+    // Whether hears() holds for any peer.
+    bool hearsAnyone() const { return !transmitting_ && !receivers.empty(); }
+    const RadioAudio& sound() const { return *audio; }
+
+private:
+    float signalVolume(ClientId peer, int peerRange) const;
+    // Takes a peer into the table; a voice the client created already gets the effect at once.
+    void takePeer(ClientId peer, float volume);
+    void playBeep(ClientId peer, bool end);
+    void restoreMicrophone();
+    void stopNoise();
+
+    int frequency_ = 0;
+    int range_;
+    bool transmitting_ = false;
+    bool restoreVad = false;
+    std::unique_ptr<RadioAudio> audio;
+    ReceiverTable receivers;
+    RadioListener& listener;
+    // The mute and unmute lists of the last mix, kept to spare an allocation per change.
+    std::vector<ClientId> audible;
+    std::vector<ClientId> silent;
+};

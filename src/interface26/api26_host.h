@@ -1,0 +1,14 @@
+#pragma once
+// The interface-26 client's table as the entry points copied it, and the module's one mixer,
+// which the client's audio thread reaches through the voice callbacks.
+
+#include "api26/host_table.h"
+#include "mixer/radio_mixer.h"
+
+extern api26::HostTable hostTable26;
+
+namespace api26 {
+
+RadioMixer& mixer();
+
+}  // namespace api26

@@ -1,0 +1,148 @@
+#include "api26/plugin_exports.h"
+
+#include "api26_host.h"
+#include "beep_files.h"
+#include "host/host.h"
+#include "host/main_thread.h"
+#include "listener/channel_settings.h"
+#include "platform_services.h"
+#include "plugin/client_events.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_info.h"
+#include "plugin/plugin_instance.h"
+#include "readers/command_reader.h"
+
+#include <string>
+
+namespace {
+
+const char kSource[] = "ts3plugin";
+const int kApiVersion = 26;
+const size_t kConfigPathSize = 4096;
+
+// The user's writable configuration folder, as the client tells it.
+std::string configFolder() {
+    if (hostTable26.getConfigPath == nullptr) {
+        return std::string();
+    }
+    char path[kConfigPathSize] = {};
+    hostTable26.getConfigPath(path, sizeof path);
+    path[sizeof path - 1] = '\0';
+    return path;  // UTF-8
+}
+
+void useConnection(ConnectionId connection) {
+    currentConnection = connection;
+    api26::mixer().setConnection(connection);
+}
+
+// The client names the command's real sender: a command may speak only for its own sender.
+void onPeerCommandText(uint64_t connection, std::string_view command, ClientId invoker) {
+    if (!pluginAccepts(connection)) {
+        return;
+    }
+    // The text is UTF-8.
+    const std::optional<readers::Command> split = readers::splitCommand(command);
+    if (!split || split->sender != invoker) {
+        return;
+    }
+    if (split->sender == ownClientId(kSource)) {
+        return;  // our own broadcast, back from the server
+    }
+    activePlugin()->onPeerCommand(split->sender, split->payload);
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* ts3plugin_name() {
+    return plugin_info::kName;
+}
+
+const char* ts3plugin_version() {
+    return plugin_info::kVersion;
+}
+
+int ts3plugin_apiVersion() {
+    return kApiVersion;
+}
+
+const char* ts3plugin_author() {
+    return plugin_info::kAuthor;
+}
+
+const char* ts3plugin_description() {
+    return plugin_info::kDescription;
+}
+
+void ts3plugin_setFunctionPointers(const api26::HostTable functions) {
+    hostTable26 = functions;
+}
+
+int ts3plugin_init() {
+    guarded(services::startServices);
+    runOnMainThread(
+        [] {
+            const std::string folder = configFolder();
+            loadChannelSettings(folder);
+            installBeepFiles(folder);
+            useConnection(hostTable26.getCurrentServerConnectionHandlerID
+                              ? hostTable26.getCurrentServerConnectionHandlerID()
+                              : 0);
+            restartPlugin();
+        },
+        true);
+    return 0;
+}
+
+void ts3plugin_shutdown() {
+    runOnMainThread(
+        [] {
+            destroyPlugin();
+            api26::mixer().setConnection(0);
+            releasePluginCommandId();
+            forgetBeepFiles();
+        },
+        true);
+    guarded(services::stopServices);
+}
+
+void ts3plugin_registerPluginID(const char* id) {
+    deliverCommandId(id);
+}
+
+void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
+    deliverConnectionChange(connection, useConnection);
+}
+
+void ts3plugin_onConnectStatusChangeEvent(uint64_t /*connection*/, int status, unsigned int /*error*/) {
+    deliverConnectStatus(status);
+}
+
+void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int /*whisper*/, uint16_t client) {
+    deliverTalkStatus(connection, status, client);
+}
+
+void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command,
+                                    uint16_t invoker, const char* /*invokerName*/,
+                                    const char* /*invokerUniqueIdentity*/) {
+    runOnMainThreadWithText(
+        command, [connection, invoker](std::string_view text) { onPeerCommandText(connection, text, invoker); });
+}
+
+// The voice callbacks come on the client's audio thread: they reach the mixer and nothing
+// else. Samples are taken as signed 16-bit at 48 kHz, interleaved, sampleCount frames of
+// channels samples each; the mixer checks the sizes and touches nothing beyond them.
+void ts3plugin_onEditPlaybackVoiceDataEvent(uint64_t connection, uint16_t client, short* samples, int sampleCount,
+                                            int channels) {
+    api26::mixer().processVoice(connection, client, samples, sampleCount, channels);
+}
+
+void ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* samples, int sampleCount, int channels,
+                                                 const unsigned int* channelSpeakerArray,
+                                                 unsigned int* channelFillMask) {
+    api26::mixer().processMix(connection, samples, sampleCount, channels, channelSpeakerArray, channelFillMask);
+}
+
+}  // extern "C"

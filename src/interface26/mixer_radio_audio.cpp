@@ -1,0 +1,64 @@
+#include "mixer_radio_audio.h"
+
+#include "api26_host.h"
+#include "beep_files.h"
+#include "host/host.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kSource[] = "radio";  // log lines name the radio that asked
+
+}  // namespace
+
+std::unique_ptr<RadioAudio> makeRadioAudio(bool longRange) {
+    return std::make_unique<MixerRadioAudio>(api26::mixer(), longRange);
+}
+
+MixerRadioAudio::MixerRadioAudio(RadioMixer& mixer, bool longRange)
+    : mixer(mixer),
+      radio(longRange ? 1 : 0),
+      endBeep(beepFilePath(longRange ? "rbt_long.wav" : "rbt_short.wav")),
+      startBeep(longRange ? beepFilePath("beep_in_long.wav") : std::string()) {}
+
+MixerRadioAudio::~MixerRadioAudio() {
+    release();
+}
+
+void MixerRadioAudio::release() {
+    setHeardVoices(nullptr, 0);
+    stopHiss();
+}
+
+void MixerRadioAudio::playBeep(bool end) {
+    const std::string& file = end ? endBeep : startBeep;
+    if (!file.empty()) {
+        checkHost(hostTable26.playWaveFile(currentConnection, file.c_str()), kSource);
+    }
+}
+
+void MixerRadioAudio::setHiss(float volume) {
+    hiss = volume;
+    mixer.setNoise(radio, volume);
+}
+
+void MixerRadioAudio::stopHiss() {
+    hiss = 0.0f;
+    mixer.setNoise(radio, 0.0f);
+}
+
+void MixerRadioAudio::setHeardVoices(const ClientId* peers, size_t count) {
+    const ClientId* end = peers + count;
+    for (ClientId gone : heard) {
+        if (!std::binary_search(peers, end, gone)) {
+            mixer.setVoiceEffect(radio, gone, false);
+        }
+    }
+    for (const ClientId* peer = peers; peer != end; ++peer) {
+        if (!std::binary_search(heard.begin(), heard.end(), *peer)) {
+            mixer.setVoiceEffect(radio, *peer, true);
+        }
+    }
+    heard.assign(peers, end);
+}

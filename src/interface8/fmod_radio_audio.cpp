@@ -1,0 +1,120 @@
+#include "fmod_radio_audio.h"
+
+#include "api8_host.h"
+#include "host/host.h"
+#include "sounds/sound_files.h"
+
+#include <cstring>
+
+namespace {
+
+const char kSource[] = "radio";  // log lines name the radio that asked
+
+const char kShortEndBeep[] = "rbt_short.wav";
+const char kLongEndBeep[] = "rbt_long.wav";
+const char kLongStartBeep[] = "beep_in_long.wav";
+
+const float kBeepVolume = 0.7f;
+const float kNoiseWaveform = 5.0f;  // the oscillator's noise waveform
+const FMOD_MODE kSampleFromMemory = FMOD_LOOP_OFF | FMOD_2D | FMOD_CREATESAMPLE | FMOD_OPENMEMORY;
+
+}  // namespace
+
+std::unique_ptr<RadioAudio> makeRadioAudio(bool longRange) {
+    return std::make_unique<FmodRadioAudio>(longRange);
+}
+
+FmodRadioAudio::FmodRadioAudio(bool longRange) {
+    checkHost(hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem), kSource);
+    if (longRange) {
+        endBeep = loadSound(kLongEndBeep);
+        startBeep = loadSound(kLongStartBeep);
+    } else {
+        endBeep = loadSound(kShortEndBeep);
+    }
+    if (fmodSystem != nullptr) {
+        fmodSystem->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &noiseDsp);
+        if (noiseDsp != nullptr) {
+            noiseDsp->setParameter(0, kNoiseWaveform);
+        }
+    }
+}
+
+void FmodRadioAudio::release() {
+    if (endBeep != nullptr) {
+        endBeep->release();
+        endBeep = nullptr;
+    }
+    if (startBeep != nullptr) {
+        startBeep->release();
+        startBeep = nullptr;
+    }
+    if (beepChannel != nullptr) {
+        beepChannel->stop();
+        beepChannel = nullptr;
+    }
+    stopHiss();
+    if (noiseDsp != nullptr) {
+        noiseDsp->release();
+        noiseDsp = nullptr;
+    }
+}
+
+FMOD::Sound* FmodRadioAudio::loadSound(const char* name) {
+    const SoundFile* file = findSoundFile(name);
+    if (fmodSystem == nullptr || file == nullptr) {
+        return nullptr;
+    }
+    FMOD_CREATESOUNDEXINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.cbsize = sizeof info;
+    info.length = static_cast<unsigned int>(file->size);
+    FMOD::Sound* sound = nullptr;
+    fmodSystem->createSound(reinterpret_cast<const char*>(file->bytes), kSampleFromMemory, &info, &sound);
+    return sound;
+}
+
+void FmodRadioAudio::playBeep(bool end) {
+    FMOD::Sound* sound = end ? endBeep : startBeep;
+    if (sound == nullptr || fmodSystem == nullptr) {
+        return;
+    }
+    fmodSystem->playSound(FMOD_CHANNEL_REUSE, sound, true, &beepChannel);
+    if (beepChannel != nullptr) {
+        beepChannel->setVolume(kBeepVolume);
+        beepChannel->setPaused(false);
+    }
+}
+
+void FmodRadioAudio::setHiss(float volume) {
+    if (noiseChannel == nullptr && fmodSystem != nullptr && noiseDsp != nullptr) {
+        fmodSystem->playDSP(FMOD_CHANNEL_FREE, noiseDsp, false, &noiseChannel);
+    }
+    if (noiseChannel != nullptr) {
+        noiseChannel->setVolume(volume);
+    }
+}
+
+void FmodRadioAudio::stopHiss() {
+    if (noiseChannel != nullptr) {
+        noiseChannel->stop();
+        noiseChannel = nullptr;
+    }
+}
+
+void FmodRadioAudio::distortChannel(VoiceChannelHandle channel, Effect* effect) {
+    auto* distortion = static_cast<FMOD::DSP*>(*effect);
+    if (distortion == nullptr && fmodSystem != nullptr) {
+        fmodSystem->createDSPByType(FMOD_DSP_TYPE_DISTORTION, &distortion);
+        *effect = distortion;
+    }
+    if (distortion != nullptr && channel != nullptr) {
+        static_cast<FMOD::Channel*>(channel)->addDSP(distortion, nullptr);
+    }
+}
+
+void FmodRadioAudio::releaseEffect(Effect effect) {
+    if (effect != nullptr) {
+        static_cast<FMOD::DSP*>(effect)->release();
+    }
+}

@@ -1,0 +1,50 @@
+// Files through Qt: paths are UTF-8 here and in the file system's own encoding for the client.
+
+#include "platform_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString pathText(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+}  // namespace
+
+namespace services {
+
+std::string userConfigFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+}
+
+std::string childPath(const std::string& folder, const std::string& relative) {
+    return QDir(pathText(folder)).filePath(pathText(relative)).toStdString();
+}
+
+bool makeFolders(const std::string& folder) {
+    return QDir().mkpath(pathText(folder));
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    QFile file(pathText(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll().toStdString();
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    QSaveFile file(pathText(path));
+    const qint64 size = static_cast<qint64>(bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size && file.commit();
+}
+
+std::string clientPath(const std::string& path) {
+    return QFile::encodeName(pathText(path)).toStdString();
+}
+
+}  // namespace services

@@ -1,0 +1,30 @@
+// The main thread is the one the module started on: the client's, whose message loop serves
+// the services' window.
+
+#include "message_window.h"
+#include "platform_services.h"
+
+namespace services {
+
+void startServices() {
+    MessageWindow::start();
+}
+
+void stopServices() {
+    MessageWindow::stop();
+}
+
+bool onMainThread() {
+    const DWORD mainThread = MessageWindow::mainThreadId();
+    return mainThread == 0 || GetCurrentThreadId() == mainThread;
+}
+
+void dispatchToMainThread(std::function<void()> work, bool wait) {
+    if (onMainThread()) {
+        work();
+        return;
+    }
+    MessageWindow::hand(std::move(work), wait);
+}
+
+}  // namespace services

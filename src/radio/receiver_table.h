@@ -1,7 +1,0 @@
-#pragma once
-// The peers a radio hears, by client id, with the voice each comes in.
-
-#include "listener/client_table.h"
-#include "radio/radio_voice.h"
-
-using ReceiverTable = ClientTable<RadioVoice>;
