@@ -209,7 +209,7 @@ void commandOnPlugin(benchmark::State& state, bool withRadioMessage) {
     world.reset({static_cast<int>(state.range(0))});
     if (withRadioMessage) {
         world.receive(peerCommand(kSender, 0, startTransmitOnLongRadio()));
-        if (!world.self().longRadio.hears(peerId(kSender))) {
+        if (!world.self().longRange().hears(peerId(kSender))) {
             fail("the long-range radio does not hear the sender");
         }
     }
@@ -233,7 +233,8 @@ void commandOnFloor(benchmark::State& state, bool withRadioMessage) {
 void refreshMixOnPlugin(benchmark::State& state) {
     BenchWorld& world = BenchWorld::instance();
     world.reset({0, static_cast<int>(state.range(0))});
-    Radio& radio = world.self().longRadio;
+    // The benchmark times the radio itself, which the entry points reach only with other work.
+    Radio& radio = const_cast<Radio&>(world.self().longRange());
     if (radio.heardPeers().size() != static_cast<size_t>(state.range(0))) {
         fail("the long-range radio does not hear every transmitting peer");
     }
@@ -359,7 +360,7 @@ void peerStopsTalkingOnFloor(benchmark::State& state) {
 void voiceChannelOnPlugin(benchmark::State& state) {
     BenchWorld& world = BenchWorld::instance();
     world.reset({0, static_cast<int>(state.range(0))});
-    if (!world.self().longRadio.hears(peerId(kSender))) {
+    if (!world.self().longRange().hears(peerId(kSender))) {
         fail("the long-range radio does not hear the sender");
     }
     timeEvents(state, [&](long i) { world.voiceChannelCreated(peerId(kSender), &voiceChannels[i & 1]); });

@@ -55,7 +55,7 @@ bool radioVoice(ClientId client) {
     if (self == nullptr) {
         return false;
     }
-    for (const Radio* radio : {&self->shortRadio, &self->longRadio}) {
+    for (const Radio* radio : {&self->shortRange(), &self->longRange()}) {
         const auto entry = radio->heardPeers().find(client);
         if (!radio->transmitting() && entry != radio->heardPeers().end() && entry->second.volume > 0.0f) {
             return true;
@@ -67,7 +67,7 @@ bool radioVoice(ClientId client) {
 bool anyRadioHisses() {
     const Plugin* plugin = activePlugin();
     const Self* self = plugin != nullptr ? plugin->localPlayer() : nullptr;
-    return self != nullptr && (self->shortRadio.sound().hissing() || self->longRadio.sound().hissing());
+    return self != nullptr && (self->shortRange().sound().hissing() || self->longRange().sound().hissing());
 }
 #endif
 

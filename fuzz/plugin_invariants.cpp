@@ -107,8 +107,8 @@ void checkAudioLedger(const Self* self, const AudioExpectation& expected, Violat
     int effects = owns ? kNoiseEffectsPerPlayer : 0;
     int noises = 0;
     if (self != nullptr) {
-        effects += distortionsOf(self->shortRadio) + distortionsOf(self->longRadio);
-        noises = (noiseOf(self->shortRadio) != nullptr ? 1 : 0) + (noiseOf(self->longRadio) != nullptr ? 1 : 0);
+        effects += distortionsOf(self->shortRange()) + distortionsOf(self->longRange());
+        noises = (noiseOf(self->shortRange()) != nullptr ? 1 : 0) + (noiseOf(self->longRange()) != nullptr ? 1 : 0);
     }
     expectCount(audio.liveSounds(expected.system), owns ? kSoundsPerPlayer : 0, "live sounds", violations);
     expectCount(audio.liveDsps(expected.system), effects, "live effects", violations);
@@ -123,7 +123,7 @@ void checkAudioLedger(const Self* self, const AudioExpectation& expected, Violat
 #endif
 
 void checkMicrophone(const sim::SimClient& client, const Self* self, MicrophoneMode mode, Violations* violations) {
-    const bool keyed = self != nullptr && (self->shortRadio.transmitting() || self->longRadio.transmitting());
+    const bool keyed = self != nullptr && (self->shortRange().transmitting() || self->longRange().transmitting());
     const bool inputActive = client.selfInt(kInputDeactivated) == 0;
     const std::string vad = client.preprocessor("vad");
     if (keyed) {
@@ -161,8 +161,8 @@ std::vector<std::string> pluginInvariantViolations(const sim::SimClient& client,
     expect(plugin == nullptr || plugin->isIdle() == (self == nullptr), "idle state and local player disagree",
            &violations);
     if (self != nullptr) {
-        checkRadio(self->shortRadio, &violations);
-        checkRadio(self->longRadio, &violations);
+        checkRadio(self->shortRange(), &violations);
+        checkRadio(self->longRange(), &violations);
     }
     checkPlacements(client, &violations);
     checkAudioLedger(self, audio, &violations);

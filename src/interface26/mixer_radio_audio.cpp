@@ -8,7 +8,8 @@
 
 namespace {
 
-const char kSource[] = "radio";  // log lines name the radio that asked
+// Log lines name this file, so that a line number cannot be read as radio.cpp's.
+const char kSource[] = "mixer_radio_audio";
 
 }  // namespace
 

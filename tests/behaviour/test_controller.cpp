@@ -366,8 +366,8 @@ TEST_F(Controller, VoiceChannelGoesToTheRadioThatHearsTheSpeaker) {
             const auto found = radio.heardPeers().find(5);
             return found == radio.heardPeers().end() ? nullptr : found->second.audioChannel;
         };
-        EXPECT_EQ(channelIn(self().shortRadio), c.expected == Heard::Short ? voice : nullptr);
-        EXPECT_EQ(channelIn(self().longRadio), c.expected == Heard::Long ? voice : nullptr);
+        EXPECT_EQ(channelIn(self().shortRange()), c.expected == Heard::Short ? voice : nullptr);
+        EXPECT_EQ(channelIn(self().longRange()), c.expected == Heard::Long ? voice : nullptr);
         EXPECT_EQ(sim::audio().channel(voice)->effects.size(), c.expected == Heard::Nobody ? 0u : 1u);
         EXPECT_TRUE(sim::audio().channel(otherVoice)->effects.empty());
 

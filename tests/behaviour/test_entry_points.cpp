@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -501,6 +502,31 @@ TEST_F(EntryPoints, EventsFromAnotherThreadRunOnTheApplicationThread) {
     EXPECT_GT(world.plugin()->idleRemainingMs(), 0) << "the controller's timer lives on the main thread";
     EXPECT_EQ(world.client.sent().back().commandId, "cmd-18");
     EXPECT_TRUE(world.client.muted(5) || world.client.placed(5)) << "the command was applied";
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the client throws back into the plugin ends that event's work, and the log says so.
+TEST_F(EntryPoints, AnErrorThrownIntoAnEventEndsItsWorkAndIsLogged) {
+    world.client.onMove = [](ClientId, ChannelId, const std::string&) -> unsigned int {
+        throw std::runtime_error("the move failed hard");
+    };
+    EXPECT_NO_THROW(world.record(RecordFields{}));
+    std::vector<sim::LogLine> errors;
+    for (const sim::LogLine& line : world.client.log()) {
+        if (line.message.find("the move failed hard") != std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Valdra radio: stopped an event's work on an error: the move failed hard");
+    EXPECT_EQ(errors[0].severity, 1);
+
+    world.client.onMove = nullptr;
+    EXPECT_NO_THROW(world.record(RecordFields{1, 2, 3, 0, 0, 0, 0, 0}));
+    EXPECT_NE(world.plugin(), nullptr) << "the plugin goes on with the next event";
 }
 
 }  // namespace

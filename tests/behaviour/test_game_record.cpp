@@ -172,7 +172,7 @@ TEST(GameRecord, RecordBelowStatus4ChangesNothingAndKeepsNothingAlive) {
         EXPECT_EQ(world.takeCalls(), Calls{"hostConnectionStatus(1)"});
         EXPECT_TRUE(world.client.sent().empty());
         EXPECT_LE(world.plugin()->idleRemainingMs(), remaining) << "the idle timer was not restarted";
-        EXPECT_FALSE(world.plugin()->localPlayer()->shortRadio.transmitting());
+        EXPECT_FALSE(world.plugin()->localPlayer()->shortRange().transmitting());
         world.client.setStatus(1, 4);
     }
 }

@@ -379,8 +379,8 @@ void runDispatch(const DispatchCase& c) {
     EXPECT_EQ(callsWith(world.takeCalls(), kPlacement), c.calls);
     const Self& self = *world.plugin()->localPlayer();
     EXPECT_EQ(self.knowsPeer(5), c.known);
-    EXPECT_EQ(self.shortRadio.hears(5), c.onShort);
-    EXPECT_EQ(self.longRadio.hears(5), c.onLong);
+    EXPECT_EQ(self.shortRange().hears(5), c.onShort);
+    EXPECT_EQ(self.longRange().hears(5), c.onLong);
     EXPECT_EQ(world.logMessages(), Texts{});
 }
 
@@ -536,7 +536,7 @@ TEST(PeerDispatch, SenderOutsideTheOwnChannelIsDroppedSilently) {
         EXPECT_EQ(callsWith(world.takeCalls(), kPlacement), Calls{});
         EXPECT_EQ(world.logMessages(), Texts{});
         EXPECT_FALSE(world.plugin()->localPlayer()->knowsPeer(c.sender));
-        EXPECT_FALSE(world.plugin()->localPlayer()->shortRadio.hears(c.sender));
+        EXPECT_FALSE(world.plugin()->localPlayer()->shortRange().hears(c.sender));
     }
 }
 

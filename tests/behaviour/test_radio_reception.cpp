@@ -69,10 +69,13 @@ void tuneIn(PluginWorld& world, std::initializer_list<ClientId> peers, const Rec
     world.takeAudioCalls();
 }
 
-Self& localPlayer(PluginWorld& world) {
-    // The entry points reach some radio operations only together with others; these tests
-    // call them on the radio itself.
-    return const_cast<Self&>(*world.plugin()->localPlayer());
+// The entry points reach some radio operations only together with others; these tests
+// call them on the radio itself.
+Radio& shortSet(PluginWorld& world) {
+    return const_cast<Radio&>(world.plugin()->localPlayer()->shortRange());
+}
+Radio& longSet(PluginWorld& world) {
+    return const_cast<Radio&>(world.plugin()->localPlayer()->longRange());
 }
 
 struct SignalCase {
@@ -120,8 +123,8 @@ TEST(RadioReception, TheSignalFallsWithDistanceOverTheTransmittersReach) {
 
         world.peerCommand(from(5, c.distance, start(kLong, 10000)));
         EXPECT_EQ(radioView(world), c.view);
-        ASSERT_EQ(localPlayer(world).longRadio.heardPeers().count(5), 1u);
-        EXPECT_FLOAT_EQ(localPlayer(world).longRadio.heardPeers().at(5).volume, c.volume);
+        ASSERT_EQ(longSet(world).heardPeers().count(5), 1u);
+        EXPECT_FLOAT_EQ(longSet(world).heardPeers().at(5).volume, c.volume);
         EXPECT_EQ(world.client.muted(5), c.volume <= 0);
 
         // Heard, whatever the signal: its voice comes from the listener's own set.
@@ -280,8 +283,8 @@ TEST(RadioBeeps, TheEndBeepIsJudgedOnTheLastSignalBeforeThePeerLeaves) {
 
         world.peerCommand(c.stop);
         EXPECT_EQ(callsWith(world.takeAudioCalls(), {".playSound("}), c.beeps);
-        EXPECT_TRUE(localPlayer(world).longRadio.heardPeers().empty());
-        EXPECT_TRUE(localPlayer(world).shortRadio.heardPeers().empty());
+        EXPECT_TRUE(longSet(world).heardPeers().empty());
+        EXPECT_TRUE(shortSet(world).heardPeers().empty());
     }
 }
 
@@ -356,7 +359,7 @@ TEST(RadioReception, AStopFromAPeerNotHeardChangesNothing) {
 
         world.peerCommand(c.command);
         EXPECT_EQ(radioView(world), c.view) << "the listener's own placement or drop, nothing from the radios";
-        EXPECT_EQ(localPlayer(world).longRadio.heardPeers().count(6), 1u);
+        EXPECT_EQ(longSet(world).heardPeers().count(6), 1u);
     }
 }
 
@@ -397,7 +400,7 @@ TEST(RadioReception, WhileKeyedTheTableFollowsTheAnnouncementsAndTheMixWaitsForT
     }
     world.voiceChannelCreated(5, voice);
     EXPECT_EQ(radioView(world), Calls{}) << "no distortion for a voice the keyed radio does not hear";
-    EXPECT_EQ(localPlayer(world).longRadio.heardPeers().size(), 2u);
+    EXPECT_EQ(longSet(world).heardPeers().size(), 2u);
 
     world.record(game(0));
     EXPECT_EQ(radioView(world),
@@ -475,7 +478,7 @@ TEST(RadioDistortion, AFrequencyReportChangesOnlyTheSignalAndKeepsTheEffect) {
 
     world.peerCommand(from(5, 2500, report(kLong, 10000)));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#2.setVolume(0.05625)"});
-    EXPECT_EQ(localPlayer(world).longRadio.heardPeers().at(5).audioChannel, voice);
+    EXPECT_EQ(longSet(world).heardPeers().at(5).audioChannel, voice);
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#4.addDSP(DSP#3, null)"});
 }
@@ -493,7 +496,7 @@ TEST(RadioDistortion, ASecondStartReplacesTheEntryAndReleasesItsEffect) {
                      "System#1.playSound(-2, Sound#3, paused, Channel#1) -> Channel#1", "Channel#1.setVolume(0.7)",
                      "Channel#1.setPaused(false)", "Channel#2.setVolume(0.15)"}))
         << "a new entry, with an effect of its own on the voice that still plays";
-    EXPECT_NE(localPlayer(world).longRadio.heardPeers().at(5).audioChannel, nullptr);
+    EXPECT_NE(longSet(world).heardPeers().at(5).audioChannel, nullptr);
     EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 3);
 }
 
@@ -504,9 +507,9 @@ TEST(RadioDistortion, ForgettingAVoiceChannelKeepsTheEffectForTheNextOne) {
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));  // Channel#3, DSP#3
     world.takeAudioCalls();
 
-    localPlayer(world).longRadio.detachChannel(5);
+    longSet(world).detachChannel(5);
     EXPECT_EQ(world.takeAudioCalls(), Calls{});
-    EXPECT_EQ(localPlayer(world).longRadio.heardPeers().at(5).audioChannel, nullptr);
+    EXPECT_EQ(longSet(world).heardPeers().at(5).audioChannel, nullptr);
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#4.addDSP(DSP#3, null)"});
 }
@@ -519,8 +522,8 @@ TEST(RadioReception, WithBothRadiosOnOneFrequencyTheLongRangeSetTakesTheSender) 
     EXPECT_EQ(callsWith(world.takeAudioCalls(), {".playSound(", ".playDSP("}),
               (Calls{"System#1.playSound(-2, Sound#3, paused, null) -> Channel#1",
                      "System#1.playDSP(-1, DSP#2, playing) -> Channel#2"}));
-    EXPECT_EQ(localPlayer(world).longRadio.heardPeers().size(), 2u);
-    EXPECT_TRUE(localPlayer(world).shortRadio.heardPeers().empty());
+    EXPECT_EQ(longSet(world).heardPeers().size(), 2u);
+    EXPECT_TRUE(shortSet(world).heardPeers().empty());
 
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
     world.peerCommand(from(5, 500, kStop));
@@ -591,8 +594,8 @@ TEST(RadioReception, APeerThatStopsTalkingEndsItsTransmissionBeforeItIsDropped) 
 
         c.leave(world);
         EXPECT_EQ(radioView(world), c.view);
-        EXPECT_EQ(localPlayer(world).longRadio.heardPeers().count(5), 0u);
-        EXPECT_EQ(localPlayer(world).shortRadio.heardPeers().count(5), 0u);
+        EXPECT_EQ(longSet(world).heardPeers().count(5), 0u);
+        EXPECT_EQ(shortSet(world).heardPeers().count(5), 0u);
     }
 }
 
@@ -611,8 +614,8 @@ TEST(RadioReception, ARangeOfZeroPutsThePeerOutOfReach) {
         world.peerCommand(c.command);
         EXPECT_EQ(world.takeAudioCalls(), Calls{}) << "no beep, no hiss";
         EXPECT_TRUE(world.client.muted(5));
-        ASSERT_EQ(localPlayer(world).longRadio.heardPeers().count(5), 1u) << "still heard";
-        EXPECT_EQ(localPlayer(world).longRadio.heardPeers().at(5).volume, -1.0f);
+        ASSERT_EQ(longSet(world).heardPeers().count(5), 1u) << "still heard";
+        EXPECT_EQ(longSet(world).heardPeers().at(5).volume, -1.0f);
         EXPECT_EQ(callsWith(world.takeTimeline(), {"hostMuteClients(", "hostUnmuteClients("}).back(),
                   "hostMuteClients(1, [5])");
     }
@@ -625,9 +628,9 @@ TEST(RadioReception, ANegativeRangeIsOutOfReachToo) {
     world.peerCommand(from(5, 5000));
     world.takeTimeline();
 
-    localPlayer(world).longRadio.peerStartTransmit(5, -2000);
+    longSet(world).peerStartTransmit(5, -2000);
     EXPECT_EQ(radioView(world), Calls{"hostMuteClients(1, [5])"});
-    localPlayer(world).longRadio.peerFrequency(5, -10000);
+    longSet(world).peerFrequency(5, -10000);
     EXPECT_EQ(radioView(world), Calls{"hostMuteClients(1, [5])"});
 }
 

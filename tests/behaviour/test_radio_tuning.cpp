@@ -38,10 +38,10 @@ Calls microphoneCalls(PluginWorld& world) {
 }
 
 const Radio& shortRadio(const PluginWorld& world) {
-    return world.plugin()->localPlayer()->shortRadio;
+    return world.plugin()->localPlayer()->shortRange();
 }
 const Radio& longRadio(const PluginWorld& world) {
-    return world.plugin()->localPlayer()->longRadio;
+    return world.plugin()->localPlayer()->longRange();
 }
 
 struct VadCase {

@@ -43,7 +43,7 @@ inline int hissingRadios(const PluginWorld& world) {
     if (self == nullptr) {
         return 0;
     }
-    return (self->shortRadio.sound().hissing() ? 1 : 0) + (self->longRadio.sound().hissing() ? 1 : 0);
+    return (self->shortRange().sound().hissing() ? 1 : 0) + (self->longRange().sound().hissing() ? 1 : 0);
 }
 
 // For a test of what the plugin asks of interface 8's audio library or channel check.

@@ -44,6 +44,15 @@ void logNotice(const std::string& text, int severity) {
     host::logMessage(("Valdra radio: " + text).c_str(), severity);
 }
 
+void logCaught(const char* what) noexcept {
+    try {
+        logNotice(std::string("stopped an event's work on an error: ") + (what != nullptr ? what : "unknown"),
+                  kLogError);
+    } catch (...) {
+        // No memory left even for the line: the client goes on without it.
+    }
+}
+
 ClientId ownClientId(const char* sourceFile, int line) {
     ClientId own = 0;
     checkHost(host::getOwnClientId(&own), sourceFile, line);

@@ -6,6 +6,7 @@
 
 #include "host/voice_types.h"
 
+#include <exception>
 #include <string>
 
 extern ConnectionId currentConnection;
@@ -31,17 +32,29 @@ unsigned int flushSelfUpdates();
 unsigned int listClients(ClientId** clients);  // the list is the client's: freeMemory
 unsigned int getChannelOfClient(ClientId client, ChannelId* channel);
 unsigned int getChannelByPath(char** names, ChannelId* channel);  // names end with ""
-unsigned int getConnectionStatus(int* status);
-void sendCommand(const char* text);  // to everybody in the own channel
+unsigned int getConnectionStatus(int* status);                    // a ConnectionStatus
+void sendCommand(const char* text);                               // to everybody in the own channel
 
 }  // namespace host
+
+// The states the client reports of a server connection, in the order it passes them.
+enum ConnectionStatus : int {
+    kDisconnected = 0,
+    kConnecting = 1,
+    kConnected = 2,
+    kEstablishing = 3,
+    kEstablished = 4,  // fully established: the plugin runs only here
+};
+
+// The talk status the client reports of a speaker; any other value is not talking.
+constexpr int kTalking = 1;
 
 // Log severities of the client.
 constexpr int kLogError = 1;
 constexpr int kLogWarning = 2;
 constexpr int kLogInfo = 4;
 
-// Whether the client gave a command id yet; commandIdText() is "" until it did.
+// Whether the client gave a command id yet; pluginCommandIdText() is "" until it did.
 bool hasPluginCommandId();
 const char* pluginCommandIdText();
 void setPluginCommandId(const char* commandId);
@@ -67,11 +80,19 @@ inline bool checkHost(unsigned int errorCode, const char* sourceFile, int line =
 ClientId ownClientId(const char* sourceFile, int line = __builtin_LINE());
 int connectionStatus(const char* sourceFile, int line = __builtin_LINE());
 
-// Nothing thrown inside may reach the voice client or its event loop.
+// Logs, as an error, an exception guarded() kept from the client: its what(), or null for one
+// that is no std::exception. Never throws itself.
+void logCaught(const char* what) noexcept;
+
+// Nothing thrown inside may reach the voice client or its event loop: what is caught is
+// logged and the work ends there.
 template <typename Work>
 void guarded(Work&& work) noexcept {
     try {
         work();
+    } catch (const std::exception& caught) {
+        logCaught(caught.what());
     } catch (...) {
+        logCaught(nullptr);
     }
 }

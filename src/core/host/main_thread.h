@@ -29,9 +29,17 @@ void handOverWithText(const char* text, const Work& work) {
 }  // namespace main_thread
 
 // Runs the work on the main thread: at once when called there, otherwise queued; with wait,
-// the caller blocks until it has run. Whatever the work captures must be its own copy: the
-// caller's texts are gone once the entry point returns (runOnMainThreadWithText copies one).
-// Nothing thrown, on either side of the hand-over, reaches the caller.
+// the caller blocks until it has run.
+//
+// Waiting can deadlock: a caller that holds something the main thread needs before it comes
+// back to its queue (a lock, or the main thread joining the caller's thread) and then waits
+// for the main thread, waits forever. Only init and shutdown wait, so that their work is done
+// when they return; the client calls them on its main thread, where the work runs at once and
+// nothing waits. Called on another thread, they hold nothing of the main thread's.
+//
+// Whatever the work captures must be its own copy: the caller's texts are gone once the entry
+// point returns (runOnMainThreadWithText copies one). Nothing thrown, on either side of the
+// hand-over, reaches the caller.
 template <typename Work>
 void runOnMainThread(Work&& work, bool wait = false) noexcept {
     guarded([&] {

@@ -72,7 +72,7 @@ void Self::moveIntoGameChannel() {
 }
 
 void Self::leaveGameChannel() {
-    if (connectionStatus(kSource) < 2) {
+    if (connectionStatus(kSource) < kConnected) {
         return;
     }
     // A radio still keyed would leave the microphone open after the game stopped.
@@ -152,6 +152,64 @@ void Self::dropPeer(ClientId client) {
 
 void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {
     voiceChannels[client] = channel;
+    if (shortRadio.hears(client)) {
+        shortRadio.attachChannel(client, channel);
+    } else if (longRadio.hears(client)) {
+        longRadio.attachChannel(client, channel);
+    }
+}
+
+void Self::setRadios(int shortFrequency, int longFrequency, int transmitState) {
+    if (shortRadio.frequency() != shortFrequency) {
+        shortRadio.setFrequency(shortFrequency);
+    }
+    if (longRadio.frequency() != longFrequency) {
+        longRadio.setFrequency(longFrequency);
+    }
+    const bool shortKeyed = shortRadio.transmitting();
+    const bool longKeyed = longRadio.transmitting();
+    // Releases come before keying, so a switch from one radio to the other ends with the
+    // microphone open.
+    if (shortKeyed && transmitState != 1) {
+        shortRadio.stopTransmit();
+    }
+    if (longKeyed && transmitState != 2) {
+        longRadio.stopTransmit();
+    }
+    if (!shortKeyed && transmitState == 1) {
+        shortRadio.startTransmit();
+    }
+    if (!longKeyed && transmitState == 2) {
+        longRadio.startTransmit();
+    }
+}
+
+void Self::peerStartTransmit(ClientId peer, int frequency, int range) {
+    if (Radio* radio = radioTunedTo(frequency)) {
+        radio->peerStartTransmit(peer, range);
+    }
+}
+
+void Self::peerFrequency(ClientId peer, int frequency, int range) {
+    if (Radio* radio = radioTunedTo(frequency)) {
+        radio->peerFrequency(peer, range);
+    }
+}
+
+void Self::peerStopTransmit(ClientId peer) {
+    shortRadio.peerStopTransmit(peer);
+    longRadio.peerStopTransmit(peer);
+}
+
+Radio* Self::radioTunedTo(int frequency) {
+    // The long-range set wins when both are tuned alike.
+    if (longRadio.frequency() == frequency) {
+        return &longRadio;
+    }
+    if (shortRadio.frequency() == frequency) {
+        return &shortRadio;
+    }
+    return nullptr;
 }
 
 VoiceChannelHandle Self::voiceChannelOf(ClientId peer) const {

@@ -41,9 +41,19 @@ public:
     void updatePeer(ClientId client, const Vector3& position, int level);
     void dropPeer(ClientId client);
     bool knowsPeer(ClientId client) const { return peerPositions.count(client) != 0; }
-    // The client created a voice channel for a peer who talks; the latest one is kept.
+    // The client created a voice channel for a peer who talks; the latest one is kept, and
+    // put on the radio that hears the peer. The voice may come before the announcement that
+    // puts its speaker on a radio.
     void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
-    bool talks() const { return talking; }
+
+    // The radios as the game's record sets them: each set's frequency, and which one is keyed
+    // (1 the short-range set, 2 the long-range set, anything else none).
+    void setRadios(int shortFrequency, int longFrequency, int transmitState);
+    // A peer's announcements, for the set tuned to the frequency they name.
+    void peerStartTransmit(ClientId peer, int frequency, int range);
+    void peerFrequency(ClientId peer, int frequency, int range);
+    // The peer is heard on neither set any more.
+    void peerStopTransmit(ClientId peer);
 
     void queueMessage(const std::string& message) override;
     // Sends the state when it differs from the last one sent.
@@ -52,10 +62,12 @@ public:
     bool peerDistance(ClientId peer, float* distance) const override;
     VoiceChannelHandle voiceChannelOf(ClientId peer) const override;
 
-    Radio shortRadio;
-    Radio longRadio;
+    const Radio& shortRange() const { return shortRadio; }
+    const Radio& longRange() const { return longRadio; }
 
 private:
+    Radio* radioTunedTo(int frequency);
+
     Vector3 voiceVector(const PeerPosition& peer) const;
     bool heardOverRadio(ClientId client) const;
     void moveIntoGameChannel();
@@ -65,6 +77,8 @@ private:
     void sendCommand(const std::string& command);
     bool ownClientTalks();
 
+    Radio shortRadio;
+    Radio longRadio;
     ClientTable<PeerPosition> peerPositions;
     std::map<ClientId, VoiceChannelHandle> voiceChannels;
     Transform worldToLocal;

@@ -17,21 +17,21 @@ void deliverCommandId(const char* id) {
 
 void deliverConnectStatus(int status) {
     runOnMainThread([status] {
-        if (status == 4) {
+        if (status == kEstablished) {
             ensurePlugin();
-        } else if (status == 0) {
+        } else if (status == kDisconnected) {
             destroyPlugin();
         }
     });
 }
 
-// Status 1 is talking; not talking, and talking while the input is off, both end a spurt.
+// Not talking, and talking while the input is off, both end a spurt.
 void deliverTalkStatus(ConnectionId connection, int status, ClientId client) {
     runOnMainThread([=] {
         if (!pluginAccepts(connection)) {
             return;
         }
-        if (status == 1) {
+        if (status == kTalking) {
             activePlugin()->onTalkStarted(client);
         } else {
             activePlugin()->onTalkStopped(client);

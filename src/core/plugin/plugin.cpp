@@ -17,18 +17,17 @@ Plugin::Plugin()
       clipboardWatch(services::watchClipboard([this] { parseClipboard(); })) {}
 
 Plugin::~Plugin() {
-    if (connectionStatus(kSource) >= 2) {
+    if (connectionStatus(kSource) >= kConnected) {
         setIdle();
     } else if (player != nullptr) {
         player->leaveQuietly();
-        delete player;
-        player = nullptr;
+        player.reset();
     }
 }
 
 void Plugin::parseClipboard() {
     guarded([this] {
-        if (connectionStatus(kSource) < 4) {
+        if (connectionStatus(kSource) < kEstablished) {
             return;
         }
         const std::optional<readers::GameRecord> record = readers::findGameRecord(services::clipboardText());
@@ -40,36 +39,13 @@ void Plugin::parseClipboard() {
 
 void Plugin::applyRecord(const readers::GameRecord& record) {
     if (idle) {
-        player = new Self();
+        player = std::make_unique<Self>();
         idle = false;  // only once there is a player to hand events to
     }
     idleTimer->start(kIdleTimeoutMs);
     player->setPosition(record.position, record.heading);
     player->setVoiceLevel(record.voiceLevel);
-    Radio& shortRadio = player->shortRadio;
-    Radio& longRadio = player->longRadio;
-    if (shortRadio.frequency() != record.shortFrequency) {
-        shortRadio.setFrequency(record.shortFrequency);
-    }
-    if (longRadio.frequency() != record.longFrequency) {
-        longRadio.setFrequency(record.longFrequency);
-    }
-    const bool shortKeyed = shortRadio.transmitting();
-    const bool longKeyed = longRadio.transmitting();
-    // Releases come before keying, so a switch from one radio to the other ends with the
-    // microphone open.
-    if (shortKeyed && record.transmitState != 1) {
-        shortRadio.stopTransmit();
-    }
-    if (longKeyed && record.transmitState != 2) {
-        longRadio.stopTransmit();
-    }
-    if (!shortKeyed && record.transmitState == 1) {
-        shortRadio.startTransmit();
-    }
-    if (!longKeyed && record.transmitState == 2) {
-        longRadio.startTransmit();
-    }
+    player->setRadios(record.shortFrequency, record.longFrequency, record.transmitState);
     player->broadcastState();
 }
 
@@ -80,10 +56,9 @@ void Plugin::setIdle() {
         }
         idle = true;
         idleTimer->stop();
-        delete player;
-        player = nullptr;
+        player.reset();
 
-        if (connectionStatus(kSource) < 2) {
+        if (connectionStatus(kSource) < kConnected) {
             return;
         }
         ClientId* clients = nullptr;
@@ -120,7 +95,7 @@ void Plugin::onTalkStopped(ClientId client) {
         return;
     }
     // A peer that vanished without its stop announcement must not keep a radio hissing.
-    endReception(client);
+    player->peerStopTransmit(client);
     player->dropPeer(client);
 }
 
@@ -128,13 +103,7 @@ void Plugin::onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel) 
     if (idle) {
         return;
     }
-    // The voice may come before the announcement that puts its speaker on a radio.
     player->noteVoiceChannel(client, channel);
-    if (player->shortRadio.hears(client)) {
-        player->shortRadio.attachChannel(client, channel);
-    } else if (player->longRadio.hears(client)) {
-        player->longRadio.attachChannel(client, channel);
-    }
 }
 
 void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
@@ -143,38 +112,18 @@ void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
     }
     const readers::Messages messages = readers::readMessages(payload);
     if (!messages.position) {
-        endReception(sender);
+        player->peerStopTransmit(sender);
         player->dropPeer(sender);
         return;
     }
     player->updatePeer(sender, messages.position->position, messages.position->voiceLevel);
     if (messages.stopTransmit) {
-        endReception(sender);
+        player->peerStopTransmit(sender);
     }
     if (messages.startTransmit) {
-        if (Radio* radio = radioTunedTo(messages.startTransmit->frequency)) {
-            radio->peerStartTransmit(sender, messages.startTransmit->range);
-        }
+        player->peerStartTransmit(sender, messages.startTransmit->frequency, messages.startTransmit->range);
     }
     if (messages.frequency) {
-        if (Radio* radio = radioTunedTo(messages.frequency->frequency)) {
-            radio->peerFrequency(sender, messages.frequency->range);
-        }
+        player->peerFrequency(sender, messages.frequency->frequency, messages.frequency->range);
     }
-}
-
-Radio* Plugin::radioTunedTo(int frequency) {
-    // The long-range set wins when both are tuned alike.
-    if (player->longRadio.frequency() == frequency) {
-        return &player->longRadio;
-    }
-    if (player->shortRadio.frequency() == frequency) {
-        return &player->shortRadio;
-    }
-    return nullptr;
-}
-
-void Plugin::endReception(ClientId peer) {
-    player->shortRadio.peerStopTransmit(peer);
-    player->longRadio.peerStopTransmit(peer);
 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string_view>
 
-class Radio;
 class Self;
 
 namespace readers {
@@ -30,7 +29,7 @@ public:
     void onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel);
 
     bool isIdle() const { return idle; }
-    const Self* localPlayer() const { return player; }
+    const Self* localPlayer() const { return player.get(); }
     int idleRemainingMs() const { return idleTimer->remainingMs(); }
 
     // Reads the clipboard for a game record; the clipboard watch calls it on each change.
@@ -40,10 +39,8 @@ public:
 
 private:
     void applyRecord(const readers::GameRecord& record);
-    Radio* radioTunedTo(int frequency);
-    void endReception(ClientId peer);
 
-    Self* player = nullptr;
+    std::unique_ptr<Self> player;
     bool idle = true;
     std::unique_ptr<services::Timer> idleTimer;
     std::unique_ptr<services::ClipboardWatch> clipboardWatch;

@@ -20,7 +20,7 @@ void restartPlugin() {
     }
     int status = 0;
     host::getConnectionStatus(&status);
-    if (status == 4) {
+    if (status == kEstablished) {
         thePlugin = new Plugin();
     }
 }

@@ -11,17 +11,27 @@
 #define VALDRA_EXPORT26
 #endif
 
+// Which of the client's threads calls each one. The plugin's objects live on the main thread;
+// an entry point that may come on another hands its work over there (host/main_thread.h),
+// except the two voice callbacks, which stay on the audio thread.
 extern "C" {
+// Any thread, any time, before init too: constant texts and numbers.
 VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_name();
 VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_version();
 VALDRA_EXPORT26 int VALDRA_CDECL ts3plugin_apiVersion();
 VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_author();
 VALDRA_EXPORT26 const char* VALDRA_CDECL ts3plugin_description();
+// Main thread, once, before init.
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_setFunctionPointers(const api26::HostTable functions);
+// Main thread: init first of all the events, shutdown last; both run their work before they
+// return.
 VALDRA_EXPORT26 int VALDRA_CDECL ts3plugin_init();
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_shutdown();
+// Main thread as the client calls them; another thread's call is handed over.
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_registerPluginID(const char* id);
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_currentServerConnectionChanged(uint64_t connection);
+// Any thread: the client's network threads raise these; handed over to the main thread, with
+// copies of the texts.
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onConnectStatusChangeEvent(uint64_t connection, int status,
                                                                        unsigned int error);
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int whisper,
@@ -30,6 +40,8 @@ VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onPluginCommandEvent(uint64_t connec
                                                                  const char* command, uint16_t invoker,
                                                                  const char* invokerName,
                                                                  const char* invokerUniqueIdentity);
+// The client's audio thread, every 10 ms or so, while the main thread runs on: the mixer's
+// callbacks alone, with no allocation, no lock and no call to the client.
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditPlaybackVoiceDataEvent(uint64_t connection, uint16_t client,
                                                                          short* samples, int sampleCount, int channels);
 VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* samples,
