@@ -1,5 +1,6 @@
 // The interface-26 audio callbacks' bodies, each beside its floor (audio_floor.h): one radio
-// voice, one hiss, and what a busy 10 ms costs: 32 radio voices and both radios hissing.
+// voice, one hiss in both ears and in one, and what a busy 10 ms costs: 32 radio voices and
+// both radios hissing.
 // Blocks are 10 ms at 48 kHz, the client's own; each iteration starts from a fresh copy of
 // the same input, on both sides, so that repeated processing never drifts into silence or
 // onto the sample limits.
@@ -28,6 +29,7 @@ constexpr int kVoices = 32;
 constexpr float kShortRangeHiss = 0.15f;
 constexpr float kLongRangeHiss = 0.30625f;
 constexpr unsigned kAllHoldData = 0xFFFFFFFFu;
+constexpr unsigned kStereoSpeakers[2] = {0x1u, 0x2u};  // front left, front right
 constexpr double kPi = 3.14159265358979323846;
 
 [[noreturn]] void fail(const char* what) {
@@ -123,6 +125,23 @@ void verifyFloors() {
     if (std::fabs(std::sqrt(plugin / floor) - 1) > 0.02) {
         fail("the hiss floor is not at the mixer's level");
     }
+
+    m.setOutput(0, Ear::Left, 1.0f);
+    std::fill(mixed.begin(), mixed.end(), 0);
+    m.processMix(kConnection, mixed.data(), frames, 2, kStereoSpeakers, &mask);
+    std::fill(floorMixed.begin(), floorMixed.end(), 0.0f);
+    floorHissInChannel(generator, kShortRangeHiss * kFullScale, floorMixed.data(), frames, 2, 0);
+    plugin = 0, floor = 0;
+    for (size_t i = 0; i < mixed.size(); i += 2) {
+        plugin += static_cast<double>(mixed[i]) * mixed[i];
+        floor += static_cast<double>(floorMixed[i]) * floorMixed[i];
+        if (mixed[i + 1] != 0 || floorMixed[i + 1] != 0.0f) {
+            fail("a hiss in the left ear reaches the right");
+        }
+    }
+    if (std::fabs(std::sqrt(plugin / floor) - 1) > 0.02) {
+        fail("the one-ear hiss floor is not at the mixer's level");
+    }
 }
 
 // Heap blocks per iteration, beside each figure: the callbacks must show none.
@@ -183,6 +202,31 @@ void hissOnFloor(benchmark::State& state) {
     });
 }
 
+// The same hiss in the left ear alone, the mixer told the speakers.
+void hissInOneEarOnPlugin(benchmark::State& state) {
+    verifyFloors();
+    RadioMixer& m = mixerWith(0, true, false);
+    m.setOutput(0, Ear::Left, 1.0f);
+    const std::vector<short>& input = mixInput();
+    std::vector<short> block(input.size());
+    timeBlocks(state, [&] {
+        std::copy(input.begin(), input.end(), block.begin());
+        unsigned mask = kAllHoldData;
+        m.processMix(kConnection, block.data(), kFrames, 2, kStereoSpeakers, &mask);
+    });
+}
+
+void hissInOneEarOnFloor(benchmark::State& state) {
+    verifyFloors();
+    HissGenerator generator(1);
+    const std::vector<float> input = asFloats(mixInput());
+    std::vector<float> block(input.size());
+    timeBlocks(state, [&] {
+        std::copy(input.begin(), input.end(), block.begin());
+        floorHissInChannel(generator, kShortRangeHiss * kFullScale, block.data(), kFrames, 2, 0);
+    });
+}
+
 void busyOnPlugin(benchmark::State& state) {
     verifyFloors();
     RadioMixer& m = mixerWith(kVoices, true, true);
@@ -233,6 +277,8 @@ bool registerAudioEvents() {
     addAudioEvent({"audio_voice", "radio voice: 1 speaker, 10 ms mono", "", "", Target::none}, voiceOnPlugin,
                   voiceOnFloor);
     addAudioEvent({"audio_hiss", "hiss: 10 ms stereo mix", "", "", Target::none}, hissOnPlugin, hissOnFloor);
+    addAudioEvent({"audio_hiss_one_ear", "hiss in one ear: 10 ms stereo mix", "", "", Target::none},
+                  hissInOneEarOnPlugin, hissInOneEarOnFloor);
     addAudioEvent({"audio_busy", "32 radio voices + 2 hisses, 10 ms", "", "", Target::none}, busyOnPlugin, busyOnFloor);
     return true;
 }

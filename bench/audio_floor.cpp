@@ -15,10 +15,10 @@ void addToFourMono(float* at, __m128 noise) {
     _mm_storeu_ps(at, _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_loadu_ps(at), noise), low), high));
 }
 
-void addToFourStereo(float* at, __m128 noise) {
+void addToFourStereo(float* at, __m128 left, __m128 right) {
     const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
-    const __m128 first = _mm_add_ps(_mm_loadu_ps(at), _mm_unpacklo_ps(noise, noise));
-    const __m128 second = _mm_add_ps(_mm_loadu_ps(at + 4), _mm_unpackhi_ps(noise, noise));
+    const __m128 first = _mm_add_ps(_mm_loadu_ps(at), _mm_unpacklo_ps(left, right));
+    const __m128 second = _mm_add_ps(_mm_loadu_ps(at + 4), _mm_unpackhi_ps(left, right));
     _mm_storeu_ps(at, _mm_min_ps(_mm_max_ps(first, low), high));
     _mm_storeu_ps(at + 4, _mm_min_ps(_mm_max_ps(second, low), high));
 }
@@ -37,7 +37,7 @@ void addNoise(float* at, int count, int channels, __m128 noise) {
     if (count == 4 && channels == 1) {
         addToFourMono(at, noise);
     } else if (count == 4 && channels == 2) {
-        addToFourStereo(at, noise);
+        addToFourStereo(at, noise, noise);
     } else {
         alignas(16) float values[4];
         _mm_store_ps(values, noise);
@@ -82,6 +82,29 @@ void floorTwoHisses(HissGenerator& first, float firstAmplitude, HissGenerator& s
     }
     first = a;
     second = b;
+}
+
+void floorHissInChannel(HissGenerator& generator, float amplitude, float* samples, int frames, int channels,
+                        int channel) {
+    HissGenerator g = generator;
+    const __m128 scale = _mm_set1_ps(amplitude);
+    const __m128 none = _mm_setzero_ps();
+    for (int f = 0; f < frames; f += 4) {
+        const __m128 noise = _mm_mul_ps(scale, g.next4());
+        const int count = frames - f < 4 ? frames - f : 4;
+        float* at = samples + f * channels;
+        if (count == 4 && channels == 2) {
+            addToFourStereo(at, channel == 0 ? noise : none, channel == 0 ? none : noise);
+        } else {
+            alignas(16) float values[4];
+            _mm_store_ps(values, noise);
+            for (int k = 0; k < count; ++k) {
+                float& sample = at[k * channels + channel];
+                sample = saturated(sample + values[k]);
+            }
+        }
+    }
+    generator = g;
 }
 
 }  // namespace bench

@@ -14,5 +14,8 @@ void floorVoice(const VoiceEffect& effect, VoiceEffect::State& state, float* sam
 void floorHiss(HissGenerator& generator, float amplitude, float* samples, int frames, int channels);
 void floorTwoHisses(HissGenerator& first, float firstAmplitude, HissGenerator& second, float secondAmplitude,
                     float* samples, int frames, int channels);
+// One radio's hiss in one channel of each frame alone: a radio put in one ear.
+void floorHissInChannel(HissGenerator& generator, float amplitude, float* samples, int frames, int channels,
+                        int channel);
 
 }  // namespace bench

@@ -3,10 +3,10 @@
 //
 //   build/bench/valdra_render_bench [--benchmark_filter=...]
 
-#include "session_map.h"
-#include "session_renderer.h"
-#include "session_timeline.h"
-#include "speech_signal.h"
+#include "player/speech_signal.h"
+#include "report/session_map.h"
+#include "report/session_renderer.h"
+#include "report/session_timeline.h"
 
 #include <QGuiApplication>
 

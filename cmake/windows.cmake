@@ -15,9 +15,9 @@ set(VALDRA_WINDOWS_STATIC_LINK -static -static-libgcc -static-libstdc++)
 add_library(valdra_win32_services OBJECT
   src/platform_win32/message_window.cpp
   src/platform_win32/win32_clipboard_watch.cpp
+  src/platform_win32/win32_environment.cpp
   src/platform_win32/win32_files.cpp
   src/platform_win32/win32_main_thread.cpp
-  src/platform_win32/win32_settings.cpp
   src/platform_win32/win32_text.cpp
   src/platform_win32/win32_timer.cpp
 )
@@ -68,6 +68,6 @@ if(VALDRA_BENCHMARKS AND EXISTS ${CMAKE_SOURCE_DIR}/bench/windows/CMakeLists.txt
 endif()
 
 # The simulator's bridge: runs the module under Wine for a simulated player.
-if(EXISTS ${CMAKE_SOURCE_DIR}/sim/windows/CMakeLists.txt)
-  add_subdirectory(sim/windows)
+if(EXISTS ${CMAKE_SOURCE_DIR}/sim/player/windows/CMakeLists.txt)
+  add_subdirectory(sim/player/windows)
 endif()

@@ -1,8 +1,8 @@
 #include "fuzz_session.h"
 
+#include "player/client/sim_audio.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_instance.h"
-#include "sim_audio.h"
 #if defined(VALDRA_API26)
 #include "api26/plugin_exports.h"
 #include "listener/self.h"

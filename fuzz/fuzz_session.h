@@ -6,8 +6,8 @@
 // client hands the plugin its audio through the voice callbacks instead of voice channels.
 
 #include "fmod_audio.h"
+#include "player/client/sim_client.h"
 #include "plugin_invariants.h"
-#include "sim_client.h"
 
 #include <QString>
 

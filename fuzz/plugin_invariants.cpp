@@ -1,10 +1,10 @@
 #include "plugin_invariants.h"
 
 #include "listener/self.h"
+#include "player/client/sim_audio.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_instance.h"
 #include "radio/radio.h"
-#include "sim_audio.h"
 #if !defined(VALDRA_API26)
 #include "fmod_radio_audio.h"
 #endif

@@ -3,7 +3,7 @@
 // checked by the fuzz targets after every step and by the soak test.
 
 #include "fmod_audio.h"
-#include "sim_client.h"
+#include "player/client/sim_client.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 # options, which are the values of options, and whether a scenario, a report folder or a request
 # for help is among them. Sourced by run.sh and by its test (tests/scripts).
 
-# The options of valdra-sim that take a value (sim/simulator/main.cpp); the test holds this list
+# The options of valdra-sim that take a value (sim/main.cpp); the test holds this list
 # to the options `valdra-sim --help` shows with a value.
 sim_value_options=(--plugin --seed --render --at --platform --win64-build --win32-build)
 

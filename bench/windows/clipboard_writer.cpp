@@ -1,6 +1,6 @@
 #include "clipboard_writer.h"
 
-#include "game_clipboard.h"
+#include "player/windows/game_clipboard.h"
 
 #include <windows.h>
 

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "platform_services.h"
+#include "sounds/placed_beep.h"
 #include "sounds/sound_files.h"
 
 namespace {
@@ -48,4 +49,21 @@ void forgetBeepFiles() {
 
 std::string beepFilePath(const char* name) {
     return beepFolder.empty() ? std::string() : services::clientPath(services::childPath(beepFolder, name));
+}
+
+std::string placedBeepFilePath(const char* name, Ear ear, int volumePercent) {
+    const SoundFile* sound = findSoundFile(name);
+    if (beepFolder.empty() || sound == nullptr) {
+        return std::string();
+    }
+    const std::string stem = std::string(name).substr(0, std::string(name).rfind('.'));
+    const char* side = ear == Ear::Left ? "left" : ear == Ear::Right ? "right" : "both";
+    const std::string file = stem + "_" + side + "_" + std::to_string(volumePercent) + ".wav";
+    const std::string path = services::childPath(beepFolder, file);
+    const std::string bytes = placedBeep(*sound, ear, static_cast<float>(volumePercent) / 100.0f);
+    if (bytes.empty() || !holdsOrWrites(path, bytes)) {
+        logNotice("cannot write the beep " + services::clientPath(path) + "; that radio plays it no more", kLogWarning);
+        return std::string();
+    }
+    return services::clientPath(path);
 }

@@ -20,8 +20,10 @@ std::unique_ptr<RadioAudio> makeRadioAudio(bool longRange) {
 MixerRadioAudio::MixerRadioAudio(RadioMixer& mixer, bool longRange)
     : mixer(mixer),
       radio(longRange ? 1 : 0),
-      endBeep(beepFilePath(longRange ? "rbt_long.wav" : "rbt_short.wav")),
-      startBeep(longRange ? beepFilePath("beep_in_long.wav") : std::string()) {}
+      endBeepName(longRange ? "rbt_long.wav" : "rbt_short.wav"),
+      startBeepName(longRange ? "beep_in_long.wav" : nullptr),
+      endBeep(beepFilePath(endBeepName)),
+      startBeep(startBeepName != nullptr ? beepFilePath(startBeepName) : std::string()) {}
 
 MixerRadioAudio::~MixerRadioAudio() {
     release();
@@ -30,6 +32,28 @@ MixerRadioAudio::~MixerRadioAudio() {
 void MixerRadioAudio::release() {
     setHeardVoices(nullptr, 0);
     stopHiss();
+    // The mixer outlives the set: the next game's set starts as nobody set it up.
+    mixer.setOutput(radio, Ear::Both, 1.0f);
+}
+
+namespace {
+
+Ear mixerEar(RadioEar ear) {
+    return ear == RadioEar::Left ? Ear::Left : ear == RadioEar::Right ? Ear::Right : Ear::Both;
+}
+
+}  // namespace
+
+void MixerRadioAudio::setOutput(const RadioOutput& output) {
+    const Ear ear = mixerEar(output.ear);
+    mixer.setOutput(radio, ear, static_cast<float>(output.volumePercent) / 100.0f);
+    if (output.isDefault()) {
+        endBeep = beepFilePath(endBeepName);
+        startBeep = startBeepName != nullptr ? beepFilePath(startBeepName) : std::string();
+        return;
+    }
+    endBeep = placedBeepFilePath(endBeepName, ear, output.volumePercent);
+    startBeep = startBeepName != nullptr ? placedBeepFilePath(startBeepName, ear, output.volumePercent) : std::string();
 }
 
 void MixerRadioAudio::playBeep(bool end) {

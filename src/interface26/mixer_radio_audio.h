@@ -18,6 +18,9 @@ public:
     MixerRadioAudio& operator=(const MixerRadioAudio&) = delete;
 
     void release() override;
+    // The mixer plays the set's voices and hiss at its ear and volume; its beeps come from
+    // files made for them.
+    void setOutput(const RadioOutput& output) override;
     void playBeep(bool end) override;
     void setHiss(float volume) override;
     void stopHiss() override;
@@ -29,8 +32,10 @@ public:
 
 private:
     RadioMixer& mixer;
-    int radio;            // the mixer's index of this set
-    std::string endBeep;  // the files, as the client takes them; "" for none
+    int radio;  // the mixer's index of this set
+    const char* endBeepName;
+    const char* startBeepName;  // null for a set without one
+    std::string endBeep;        // the files, as the client takes them; "" for none
     std::string startBeep;
     float hiss = 0.0f;
     std::vector<ClientId> heard;  // in id order, as the mixer has them

@@ -74,6 +74,13 @@ FMOD::Sound* FmodRadioAudio::loadSound(const char* name) {
     return sound;
 }
 
+void FmodRadioAudio::setOutput(const RadioOutput& output) {
+    gain = static_cast<float>(output.volumePercent) / 100.0f;
+    if (noiseChannel != nullptr) {
+        noiseChannel->setVolume(hissLevel * gain);
+    }
+}
+
 void FmodRadioAudio::playBeep(bool end) {
     FMOD::Sound* sound = end ? endBeep : startBeep;
     if (sound == nullptr || fmodSystem == nullptr) {
@@ -81,7 +88,7 @@ void FmodRadioAudio::playBeep(bool end) {
     }
     fmodSystem->playSound(FMOD_CHANNEL_REUSE, sound, true, &beepChannel);
     if (beepChannel != nullptr) {
-        beepChannel->setVolume(kBeepVolume);
+        beepChannel->setVolume(kBeepVolume * gain);
         beepChannel->setPaused(false);
     }
 }
@@ -90,8 +97,9 @@ void FmodRadioAudio::setHiss(float volume) {
     if (noiseChannel == nullptr && fmodSystem != nullptr && noiseDsp != nullptr) {
         fmodSystem->playDSP(FMOD_CHANNEL_FREE, noiseDsp, false, &noiseChannel);
     }
+    hissLevel = volume;
     if (noiseChannel != nullptr) {
-        noiseChannel->setVolume(volume);
+        noiseChannel->setVolume(volume * gain);
     }
 }
 

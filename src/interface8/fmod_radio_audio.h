@@ -12,6 +12,10 @@ public:
     FmodRadioAudio& operator=(const FmodRadioAudio&) = delete;
 
     void release() override;
+    // The volume holds for the beeps and the hiss. The ear cannot: the client's audio library
+    // offers the plugin no call that pans a channel, so they stay in the middle (the voices go
+    // to the ear by their position, which the listener sets).
+    void setOutput(const RadioOutput& output) override;
     void playBeep(bool end) override;
     void setHiss(float volume) override;
     void stopHiss() override;
@@ -31,4 +35,6 @@ private:
     FMOD::Channel* beepChannel = nullptr;
     FMOD::Channel* noiseChannel = nullptr;
     FMOD::DSP* noiseDsp = nullptr;
+    float gain = 1.0f;       // the player's volume for this set
+    float hissLevel = 0.0f;  // as the radio asked, before the gain
 };

@@ -579,7 +579,8 @@ Text stringValue(const Text& text) {
     return startsWith(text, u"@@") ? text.substr(1) : text;
 }
 
-// stringListToVariantList, then qt_settings.cpp's join: "@@" loses an '@'; an element
+// stringListToVariantList, then joined again with ',' (the value was a list because it had
+// commas; a password may hold some): "@@" loses an '@'; an element
 // starting with a single '@' makes it a QVariantList, whose toString() is "".
 Text listValue(const std::vector<Text>& list) {
     Text joined;

@@ -1,7 +1,7 @@
 #pragma once
-// The settings file's values as Qt 5's QSettings (IniFormat) gives them, without Qt: the
-// Windows build reads valdra_radio/settings.ini through this, the Linux build through
-// QSettings itself, and tests/unit/test_settings_text.cpp holds the two to the same answers.
+// The settings file's values as Qt 5's QSettings (IniFormat) gives them, without Qt: every
+// platform reads valdra_radio/settings.ini through this (settings_file.cpp), and
+// tests/unit/test_settings_text.cpp holds it to QSettings' answers.
 
 #include <optional>
 #include <string>

@@ -1,9 +1,11 @@
 // Files through Qt: paths are UTF-8 here and in the file system's own encoding for the client.
 
+#include "platform_calls.h"
 #include "platform_services.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -48,3 +50,15 @@ std::string clientPath(const std::string& path) {
 }
 
 }  // namespace services
+
+namespace platform_calls {
+
+bool isFile(const std::string& path) {
+    return QFileInfo(pathText(path)).isFile();
+}
+
+bool othersCanRead(const std::string& path) {
+    return (QFile::permissions(pathText(path)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
+}
+
+}  // namespace platform_calls

@@ -17,13 +17,13 @@ bool onMainThread() {
     return application == nullptr || QThread::currentThread() == application->thread();
 }
 
-void dispatchToMainThread(std::function<void()> work, bool wait) {
+bool dispatchToMainThread(std::function<void()> work, bool wait) {
     if (onMainThread()) {
         work();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
-                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    return QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
+                                     wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 }  // namespace services

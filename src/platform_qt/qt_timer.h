@@ -1,26 +1,20 @@
 #pragma once
-// A single-shot timer on the thread that made it, on a QTimer.
+// A single-shot timer on the thread that made it, on a QTimer and a QElapsedTimer.
 
-#include "platform_services.h"
+#include "sliding_deadline_timer.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-class QtTimer final : public services::Timer {
+class QtTimer final : public SlidingDeadlineTimer {
 public:
     explicit QtTimer(std::function<void()> fired);
 
-    void start(int milliseconds) override;
-    void stop() override { timer.stop(); }
-    bool active() const override { return timer.isActive(); }
-    int remainingMs() const override;
-
 private:
-    void onTimeout();
+    Duration now() const override;
+    void armSystemTimer(int milliseconds) override;
+    void disarmSystemTimer() override;
 
-    std::function<void()> fired;
     QTimer timer;
     QElapsedTimer clock;
-    qint64 deadline = 0;  // when it fires, on the clock, in milliseconds
-    qint64 armedFor = 0;  // when the QTimer fires, on the same clock
 };

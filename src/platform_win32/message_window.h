@@ -20,7 +20,6 @@ public:
     // is dropped unrun.
     static void stop();
 
-    DWORD threadId() const { return threadId_; }
     HWND handle() const { return window_; }
     // The window's thread, read from any thread; 0 while there is no window.
     static DWORD mainThreadId();

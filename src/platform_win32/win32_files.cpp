@@ -1,5 +1,6 @@
 // Files through the Windows API, with UTF-16 paths: the folders' names may hold any letter.
 
+#include "platform_calls.h"
 #include "platform_services.h"
 #include "win32_text.h"
 
@@ -132,3 +133,18 @@ std::string clientPath(const std::string& path) {
 }
 
 }  // namespace services
+
+namespace platform_calls {
+
+bool isFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(win32_text::wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A file in the user's own profile is the user's alone unless its owner shares it, as
+// Windows sets its access.
+bool othersCanRead(const std::string&) {
+    return false;
+}
+
+}  // namespace platform_calls

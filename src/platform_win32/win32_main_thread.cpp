@@ -19,12 +19,12 @@ bool onMainThread() {
     return mainThread == 0 || GetCurrentThreadId() == mainThread;
 }
 
-void dispatchToMainThread(std::function<void()> work, bool wait) {
+bool dispatchToMainThread(std::function<void()> work, bool wait) {
     if (onMainThread()) {
         work();
-        return;
+        return true;
     }
-    MessageWindow::hand(std::move(work), wait);
+    return MessageWindow::hand(std::move(work), wait);
 }
 
 }  // namespace services

@@ -1,8 +1,9 @@
 #pragma once
 // What the core needs of the system it runs on, and nothing more: the clipboard, a timer and
 // the hand-off to the main thread, the settings file, and a few file operations. Each platform
-// defines these in its own folder (src/platform_qt for Linux, src/platform_win32 for Windows); the core includes no
-// system header.
+// defines these in its own folder (src/platform_qt for Linux, src/platform_win32 for Windows),
+// around the logic every platform shares (src/platform_common: the timer's deadline, the
+// settings file's reader); the core includes no system header.
 //
 // Texts and paths are UTF-8. Everything here is called on the main thread, and every callback
 // is made there; none of it throws.
@@ -47,17 +48,24 @@ std::unique_ptr<Timer> makeSingleShotTimer(std::function<void()> fired);
 // Whether the caller runs on the main thread (or there is no main thread to hand work to).
 bool onMainThread();
 // Runs the work on the main thread: at once when called there, otherwise queued; with wait,
-// the caller blocks until it has run. The work must own copies of what it reads.
-void dispatchToMainThread(std::function<void()> work, bool wait);
+// the caller blocks until it has run. The work must own copies of what it reads. False when
+// the main thread's queue did not take it (the system refused it, or the services were just
+// stopped): the work is then dropped unrun, for the caller to report.
+bool dispatchToMainThread(std::function<void()> work, bool wait);
 
-// The settings file "valdra_radio/settings.ini" under a configuration folder.
+// The settings file "valdra_radio/settings.ini" under a configuration folder. A key's value
+// has a field here, and a line in the platforms' reader (src/platform_common/settings_keys.h).
 struct SettingsFile {
     std::optional<std::string> channelPath;
     std::optional<std::string> channelPassword;
+    std::optional<std::string> shortRadioEar;  // each radio set's ear and volume, as written
+    std::optional<std::string> shortRadioVolume;
+    std::optional<std::string> longRadioEar;
+    std::optional<std::string> longRadioVolume;
     bool othersCanRead = false;  // a user other than the owner may read it
     std::string shownPath;       // the file's path as the log shows it
 };
-// Nothing when the folder holds no such file.
+// Nothing when the folder ("": none) holds no such file.
 std::optional<SettingsFile> readSettingsFile(const std::string& configFolder);
 // An environment variable; nothing when unset (an empty value is set).
 std::optional<std::string> environmentVariable(const char* name);

@@ -4,10 +4,7 @@
 #include "interface_facts.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
-
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
+#include "settings_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,46 +16,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// Where the module looks: the client's configuration folder (interface 26), or the
-// platform's per-user one (interface 8; the tests' own under Qt's test mode).
-QString settingsFolder(const PluginWorld& world) {
-    return kApi26 ? world.configFolder.path() : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (value != nullptr) {
-            qputenv(name, value);
-        }
-    }
-    ~ScopedEnv() { qunsetenv(name_); }
-
-private:
-    const char* name_;
-};
-
-class SettingsFile {
-public:
-    SettingsFile(const QString& folder, const QByteArray& text, QFileDevice::Permissions permissions)
-        : path_(folder + "/valdra_radio/settings.ini") {
-        QDir().mkpath(folder + "/valdra_radio");
-        QFile file(path_);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            file.write(text);
-        }
-        file.close();
-        QFile::setPermissions(path_, permissions);
-    }
-    ~SettingsFile() { QFile::remove(path_); }
-    const QString& path() const { return path_; }
-
-private:
-    QString path_;
-};
-
-const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Where the first record moves the user, and with which password.
 std::string moveOfTheFirstRecord(PluginWorld& world) {

@@ -1,9 +1,9 @@
 // Two players, each with the built module loaded in a voice client of their own, meeting on
 // one simulated server: what one plugin sends, the other places, mutes or drops.
 
-#include "plugin_library.h"
-#include "sim_audio.h"
-#include "sim_client.h"
+#include "player/client/plugin_library.h"
+#include "player/client/sim_audio.h"
+#include "player/client/sim_client.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The Windows players' bridge: its frames, its paths, and the Windows module served through it
 // by a SimClient as a Linux module is (skipped without the cross build or Wine).
 
-#include "bridge_protocol.h"
-#include "bridged_plugin.h"
-#include "sim_client.h"
-#include "windows_path.h"
+#include "player/bridged_plugin.h"
+#include "player/client/sim_client.h"
+#include "player/windows/bridge_protocol.h"
+#include "player/windows_path.h"
 
 #include <QCoreApplication>
 #include <QDir>

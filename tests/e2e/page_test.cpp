@@ -2,10 +2,10 @@
 // and in a real headless Chromium every picture and sound loads and nothing goes wrong; a page
 // missing a file or with a failing script is caught by tools/check_page.sh, named.
 
-#include "page_content.h"
-#include "session_page.h"
-#include "session_renderer.h"
-#include "traffic_chart.h"
+#include "report/page_content.h"
+#include "report/session_page.h"
+#include "report/session_renderer.h"
+#include "report/traffic_chart.h"
 
 #include <QColor>
 #include <QDir>

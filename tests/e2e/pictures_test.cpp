@@ -5,11 +5,11 @@
 // Labels never hide each other: the map's names and the timeline's marks are placed apart and
 // drawn whole. With PICTURES_OUT set to a folder, the fixture's pictures are kept there to look at.
 
-#include "label_placer.h"
-#include "picture_style.h"
-#include "session_map.h"
-#include "session_story.h"
-#include "session_timeline.h"
+#include "report/label_placer.h"
+#include "report/picture_style.h"
+#include "report/session_map.h"
+#include "report/session_story.h"
+#include "report/session_timeline.h"
 
 #include <QDir>
 #include <QFontMetricsF>

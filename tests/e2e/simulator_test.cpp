@@ -2,20 +2,20 @@
 // server's routing, the records the game writes, the lag figures, the scenario reader and
 // the checks.
 
-#include "audio_capture.h"
-#include "client_audio_thread.h"
-#include "expectation_checker.h"
-#include "fmod_playback.h"
-#include "game_state.h"
-#include "lag_stats.h"
-#include "microphone.h"
-#include "network.h"
-#include "scenario_loader.h"
-#include "session_report.h"
-#include "speech_signal.h"
-#include "traffic_checker.h"
-#include "traffic_meter.h"
-#include "voice_server.h"
+#include "player/audio_capture.h"
+#include "player/client_audio_thread.h"
+#include "player/fmod_playback.h"
+#include "player/game_state.h"
+#include "player/microphone.h"
+#include "player/speech_signal.h"
+#include "report/session_report.h"
+#include "scenario/expectation_checker.h"
+#include "scenario/scenario_loader.h"
+#include "scenario/traffic_checker.h"
+#include "session/lag_stats.h"
+#include "session/network.h"
+#include "session/traffic_meter.h"
+#include "session/voice_server.h"
 
 #include <QFile>
 #include <QJsonArray>

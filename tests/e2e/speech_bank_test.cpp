@@ -1,7 +1,7 @@
 // The players' spoken phrases: rendered by the real espeak-ng and sox, kept in the cache,
 // loaded and scaled, and the speech-like signal named when espeak-ng cannot be had.
 
-#include "speech_bank.h"
+#include "player/speech_bank.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The session's story read back from the timeline's notes, and the sound rendered from it.
 
-#include "audio_capture.h"
-#include "session_renderer.h"
-#include "speech_signal.h"
-#include "story_builder.h"
+#include "player/audio_capture.h"
+#include "player/speech_signal.h"
+#include "report/session_renderer.h"
+#include "report/story_builder.h"
 
 #include <QDir>
 #include <QFile>

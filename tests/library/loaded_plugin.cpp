@@ -1,6 +1,6 @@
 #include "loaded_plugin.h"
 
-#include "sim_audio.h"
+#include "player/client/sim_audio.h"
 
 LoadedPlugin::LoadedPlugin(const std::string& tag)
     : audioSystem(sim::audio().createSystem()),

@@ -3,8 +3,8 @@
 // next to one simulated client: connection 1, own client 1 in "Lobby", and the game's
 // channel PvP_VYN/RT with password 7086.
 
-#include "plugin_library.h"
-#include "sim_client.h"
+#include "player/client/plugin_library.h"
+#include "player/client/sim_client.h"
 
 #include <string>
 #include <vector>

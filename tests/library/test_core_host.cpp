@@ -2,7 +2,7 @@
 // gets its controller and stays idle, whatever the client reports.
 
 #include "loaded_plugin.h"
-#include "sim_audio.h"
+#include "player/client/sim_audio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

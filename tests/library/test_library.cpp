@@ -3,7 +3,7 @@
 
 #include "first_record_calls.h"
 #include "loaded_plugin.h"
-#include "sim_audio.h"
+#include "player/client/sim_audio.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // audio library, loaded with RTLD_NOW into a host that offers only the interface-26 table
 // (this program exports no audio library), and driven as the current voice client drives it.
 
-#include "plugin_library26.h"
-#include "sim_client.h"
+#include "player/client/plugin_library26.h"
+#include "player/client/sim_client.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -372,7 +372,7 @@ const std::vector<FailureCase> kCases = {
      "hostSet3DPosition",
      1,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{20;0;0;2}"); },
-     {{"self", "host::setVoicePosition(client, centre)"}},
+     {{"self", "host::setVoicePosition(client, atTheSet)"}},
      joined({kPeerAccepted, {"hostSet3DPosition(1, 5, (0, 0, 0))"}})},
     {"DropPeerMute",
      [](PluginWorld& w) {

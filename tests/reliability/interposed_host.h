@@ -5,7 +5,7 @@
 // they are). Handed to the plugin in place of the client's own table.
 
 #include "host_functions.h"
-#include "sim_client.h"
+#include "player/client/sim_client.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "plugin_library.h"
-#include "sim_audio.h"
-#include "sim_client.h"
+#include "player/client/plugin_library.h"
+#include "player/client/sim_audio.h"
+#include "player/client/sim_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim_audio.h"
+#include "player/client/sim_audio.h"
 
 #include <gtest/gtest.h>
 

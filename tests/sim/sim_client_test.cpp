@@ -1,4 +1,4 @@
-#include "sim_client.h"
+#include "player/client/sim_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The simulated audio system's sound of the distortion effect and the noise oscillator.
 
-#include "sim_effects.h"
+#include "player/client/sim_effects.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // system: a fixture that builds the world in one line.
 
 #include "fmod_audio.h"
-#include "sim_audio.h"
-#include "sim_client.h"
+#include "player/client/sim_audio.h"
+#include "player/client/sim_client.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,8 @@
-// The Linux platform's timer: a restart with a later deadline only moves it, one with an
-// earlier deadline fires then, and either way it fires once. Real time, with margins of
-// seconds, so that a loaded machine cannot turn a late check into a failure.
+// The Linux platform's timer, its QTimer and clock under the logic every platform shares
+// (test_sliding_deadline_timer.cpp holds that logic to its rules on a scripted clock): a
+// restart with a later deadline only moves it, one with an earlier deadline fires then, and
+// either way it fires once. Real time, with margins of seconds, so that a loaded machine
+// cannot turn a late check into a failure.
 #include "platform_services.h"
 
 #include <QCoreApplication>

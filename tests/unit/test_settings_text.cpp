@@ -1,14 +1,19 @@
-// settings_text::valueOf against its oracle, Qt 5's QSettings (IniFormat) read exactly as
-// src/services/qt/qt_settings.cpp reads it: a table of ini texts, one for each rule of the
-// format and for nasty inputs, and a few thousand random texts from ini-relevant pieces.
+// The settings file's reader, which every platform shares (src/platform_common), against its
+// oracle, Qt 5's QSettings (IniFormat), read as a Qt program reads a key (a string list joined
+// again with ','): settings_text::valueOf on every key the reader reads, over a table of ini
+// texts, one for each rule of the format and for nasty inputs, and a few thousand random
+// texts from ini-relevant pieces; and services::readSettingsFile on a real file.
 //
 // Not matched, and so kept out of the random inputs: a @Variant(...) or @DateTime(...) value
 // whose payload is a real QDataStream-serialized QVariant (its first bytes NUL, written as \0
 // or \x escapes); KnownDifferenceSerializedVariant shows it. The reader gives "" for every
 // @Variant/@DateTime value, which is what Qt gives for any payload a person types (too short,
 // or a first byte that is not NUL: no such type).
+#include "platform_services.h"
+#include "settings_keys.h"
 #include "settings_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
@@ -25,8 +30,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-const QString keys[] = {QStringLiteral("channelPath"), QStringLiteral("channelPassword")};
 
 void quietQt(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -76,15 +79,15 @@ std::string shown(const std::optional<std::string>& value) {
     return out + "\"";
 }
 
-// Both readers on every key; true when they agree.
+// Both readers on every key the settings file has; true when they agree.
 bool agrees(const std::string& text) {
     bool same = true;
-    for (const QString& key : keys) {
-        const std::optional<std::string> expected = qtValueOf(text, key);
-        const std::optional<std::string> actual = settings_text::valueOf(text, key.toStdString());
+    for (const SettingsKey& key : kSettingsKeys) {
+        const std::optional<std::string> expected = qtValueOf(text, QString::fromUtf8(key.name));
+        const std::optional<std::string> actual = settings_text::valueOf(text, key.name);
         if (expected != actual) {
-            ADD_FAILURE() << "ini " << shown(text) << " key " << key.toStdString() << ": Qt " << shown(expected)
-                          << ", reader " << shown(actual);
+            ADD_FAILURE() << "ini " << shown(text) << " key " << key.name << ": Qt " << shown(expected) << ", reader "
+                          << shown(actual);
             same = false;
         }
     }
@@ -195,6 +198,37 @@ TEST(SettingsText, MatchesQSettingsOnEveryRule) {
         SCOPED_TRACE(c.rule);
         agrees(c.text);
     }
+}
+
+// The platforms' reader of the file itself: the file found under the folder, every key of it
+// as QSettings reads that file.
+TEST(SettingsFile, ReadsEveryKeyAsQSettingsReadsTheFile) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("valdra_radio")));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("valdra_radio/settings.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.text.data(), static_cast<qint64>(c.text.size())),
+                      static_cast<qint64>(c.text.size()));
+        }
+        const std::optional<services::SettingsFile> found = services::readSettingsFile(folder.path().toStdString());
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->shownPath, QFile::encodeName(path).toStdString());
+        for (const SettingsKey& key : kSettingsKeys) {
+            EXPECT_EQ((*found).*key.field, qtValueOf(c.text, QString::fromUtf8(key.name))) << key.name;
+        }
+    }
+}
+
+TEST(SettingsFile, NothingWithoutTheFile) {
+    const QTemporaryDir folder;
+    EXPECT_FALSE(services::readSettingsFile(folder.path().toStdString()).has_value()) << "no file";
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("valdra_radio/settings.ini")));
+    EXPECT_FALSE(services::readSettingsFile(folder.path().toStdString()).has_value()) << "a folder in its place";
+    EXPECT_FALSE(services::readSettingsFile("").has_value()) << "no folder";
 }
 
 TEST(SettingsText, GivesTheDocumentedValues) {

@@ -79,33 +79,49 @@ void VoiceEffect::flushDenormals(State& s) {
     s.l1 = flushed(s.l1), s.l2 = flushed(s.l2);
 }
 
-void VoiceEffect::process(State& state, short* samples, int frames, int channels) const {
+void VoiceEffect::process(State& state, short* samples, int frames, int channels, float gain) const {
     if (samples == nullptr || frames <= 0 || channels <= 0) {
         return;
     }
-    state = channels == 1 ? processMono(state, samples, frames) : processMixedDown(state, samples, frames, channels);
+    const float kept = keptGain(gain);
+    if (kept == kNormalGain) {
+        state = channels == 1 ? processMono<false>(state, samples, frames, kept)
+                              : processMixedDown<false>(state, samples, frames, channels, kept);
+    } else {
+        state = channels == 1 ? processMono<true>(state, samples, frames, kept)
+                              : processMixedDown<true>(state, samples, frames, channels, kept);
+    }
     flushDenormals(state);
 }
 
 // The memory travels by value, so that it stays in registers through the loop. The clip keeps
-// every result within half of full scale: no conversion below can overflow.
-VoiceEffect::State VoiceEffect::processMono(State s, short* samples, int frames) const {
+// every result within half of full scale, and a gain of at most 2 within full scale: no
+// conversion below can overflow. A gain of 1 takes the loops without the multiply: the
+// samples are the same either way, but at the Windows builds' -O2 the multiply costs some 4 %
+// of a block.
+template <bool Scaled>
+VoiceEffect::State VoiceEffect::processMono(State s, short* samples, int frames, float gain) const {
+    const Float4 scale = _mm_set1_ps(gain);
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
         // Each sample into the top half of a 32-bit lane, then shifted down with its sign.
         __m128i in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i));
         in = _mm_srai_epi32(_mm_unpacklo_epi16(in, in), 16);
-        const __m128i out = _mm_cvttps_epi32(step4(s, _mm_cvtepi32_ps(in)));
-        // Packing saturates, which never bites: every result is within half of full scale.
+        const Float4 y = step4(s, _mm_cvtepi32_ps(in));
+        const __m128i out = _mm_cvttps_epi32(Scaled ? _mm_mul_ps(y, scale) : y);
+        // Packing saturates at the sample limits.
         _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + i), _mm_packs_epi32(out, out));
     }
     for (; i < frames; ++i) {
-        samples[i] = static_cast<short>(step(s, samples[i]));
+        const float y = step(s, samples[i]);
+        samples[i] = clampToSample(static_cast<int>(Scaled ? y * gain : y));
     }
     return s;
 }
 
-VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int frames, int channels) const {
+template <bool Scaled>
+VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int frames, int channels, float gain) const {
+    const Float4 scale = _mm_set1_ps(gain);
     const float share = 1.0f / static_cast<float>(channels);
     const auto average = [&](int frame) {
         const short* at = samples + samplesIn(frame, channels);
@@ -117,21 +133,24 @@ VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int fr
     };
     const auto write = [&](int frame, int value) {
         short* at = samples + samplesIn(frame, channels);
+        const short sample = clampToSample(value);
         for (int c = 0; c < channels; ++c) {
-            at[c] = static_cast<short>(value);
+            at[c] = sample;
         }
     };
     int f = 0;
     for (; f + 4 <= frames; f += 4) {
         const Float4 in = {average(f), average(f + 1), average(f + 2), average(f + 3)};
         alignas(16) int out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(step4(s, in)));
+        const Float4 y = step4(s, in);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(Scaled ? _mm_mul_ps(y, scale) : y));
         for (int k = 0; k < 4; ++k) {
             write(f + k, out[k]);
         }
     }
     for (; f < frames; ++f) {
-        write(f, static_cast<int>(step(s, average(f))));
+        const float y = step(s, average(f));
+        write(f, static_cast<int>(Scaled ? y * gain : y));
     }
     return s;
 }

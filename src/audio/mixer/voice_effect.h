@@ -17,6 +17,7 @@
 // of a call go through the same filters one sample at a time; both ways agree to within the
 // rounding of a float.
 
+#include "mixer/ear.h"
 #include "mixer/sample_format.h"
 
 #include <emmintrin.h>
@@ -83,8 +84,10 @@ public:
         return softClip(l * kInputScale) * kOutputScale;
     }
 
-    // The block in place: frames of interleaved channels, state carried on.
-    void process(State& state, short* samples, int frames, int channels) const;
+    // The block in place: frames of interleaved channels, state carried on. The output is
+    // scaled by the gain as keptGain keeps it, saturating at the sample limits (which the
+    // ceiling, times at most 2, never quite reaches); at gain 1 it is the effect's own output.
+    void process(State& state, short* samples, int frames, int channels, float gain = kNormalGain) const;
 
 private:
     // y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], normalised so that a0 = 1.
@@ -108,8 +111,10 @@ private:
     static Section lowPass(double corner);
     static Block4 overFour(const Section& highPass, const Section& lowPass);
 
-    State processMono(State s, short* samples, int frames) const;
-    State processMixedDown(State s, short* samples, int frames, int channels) const;
+    template <bool Scaled>
+    State processMono(State s, short* samples, int frames, float gain) const;
+    template <bool Scaled>
+    State processMixedDown(State s, short* samples, int frames, int channels, float gain) const;
     static void flushDenormals(State& s);
 
     Section hp;

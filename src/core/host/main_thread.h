@@ -18,7 +18,10 @@ namespace main_thread {
 template <typename Work>
 void handOverToMainThread(Work&& work, bool wait) {
     std::function<void()> guardedWork = [w = std::forward<Work>(work)] { guarded(w); };
-    services::dispatchToMainThread(std::move(guardedWork), wait);
+    if (!services::dispatchToMainThread(std::move(guardedWork), wait)) {
+        // The event's work is lost: the log says so, from the thread that brought it.
+        logNotice("the main thread's queue refused an event from another thread; it was dropped", kLogError);
+    }
 }
 
 template <typename Work>

@@ -8,6 +8,7 @@
 
 namespace {
 
+std::string folder;
 std::optional<std::string> filePath;
 std::optional<std::string> filePassword;
 
@@ -21,12 +22,14 @@ std::string setting(const char* variable, const std::optional<std::string>& file
 }  // namespace
 
 void clearChannelSettings() {
+    folder.clear();
     filePath.reset();
     filePassword.reset();
 }
 
 void loadChannelSettings(const std::string& configFolder) {
     clearChannelSettings();
+    folder = configFolder;
     if (configFolder.empty()) {
         return;
     }
@@ -39,6 +42,10 @@ void loadChannelSettings(const std::string& configFolder) {
     if (file->othersCanRead) {
         logNotice(file->shownPath + " can be read by other users; it holds the channel password", kLogWarning);
     }
+}
+
+const std::string& settingsFolder() {
+    return folder;
 }
 
 std::vector<std::string> channelPath() {

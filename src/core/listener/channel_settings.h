@@ -9,8 +9,10 @@
 // Reads "valdra_radio/settings.ini" under the user's configuration folder (keys channelPath
 // and channelPassword); a file others may read is logged, since it holds the password.
 void loadChannelSettings(const std::string& configFolder);
-// Forgets what the file said.
+// Forgets what the file said, and the folder.
 void clearChannelSettings();
+// The configuration folder the settings file was looked for in; "" before loading.
+const std::string& settingsFolder();
 
 std::vector<std::string> channelPath();  // the names from the top down, none empty
 std::string channelPassword();

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "listener/channel_settings.h"
+#include "listener/radio_settings.h"
 #include "messages/peer_messages.h"
 
 #include <cmath>
@@ -14,6 +15,18 @@ const char kSource[] = "self";
 
 const double kVoiceScalePerLevel = 1.70000004768371582;  // 1.7 as a float
 const double kVoiceScaleBase = 0.35;
+
+Vector3 earPosition(RadioEar ear, float offset) {
+    switch (ear) {
+        case RadioEar::Left:
+            return {-offset, 0, 0};
+        case RadioEar::Right:
+            return {offset, 0, 0};
+        case RadioEar::Both:
+            break;
+    }
+    return {0, 0, 0};  // centred: the listener's own set
+}
 
 std::string joinedPath(const std::vector<std::string>& names) {
     std::string joined;
@@ -29,6 +42,7 @@ Self::Self()
     : shortRadio(*this, false),
       longRadio(*this, true),
       refreshTimer(services::makeSingleShotTimer([this] { guarded([this] { refreshState(); }); })) {
+    applyRadioSettings();
     // The client tells talk changes only: a microphone open before the game started would
     // otherwise pass for silence.
     talking = ownClientTalks();
@@ -44,6 +58,16 @@ Self::~Self() {
         return;
     }
     leaveGameChannel();
+}
+
+void Self::applyRadioSettings() {
+    const RadioSettings settings = readRadioSettings();
+    if (!settings.shortRange.isDefault()) {
+        shortRadio.setOutput(settings.shortRange);
+    }
+    if (!settings.longRange.isDefault()) {
+        longRadio.setOutput(settings.longRange);
+    }
 }
 
 bool Self::ownClientTalks() {
@@ -97,7 +121,8 @@ void Self::setPosition(const Vector3& p, int heading) {
     // Most records come with no radio hearing anyone: then no peer needs looking up there.
     const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
     for (const auto& peer : peerPositions) {
-        const Vector3 vector = radiosHear && heardOverRadio(peer.first) ? Vector3{0, 0, 0} : voiceVector(peer.second);
+        const Radio* radio = radiosHear ? radioHearing(peer.first) : nullptr;
+        const Vector3 vector = radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }
@@ -115,22 +140,28 @@ Vector3 Self::voiceVector(const PeerPosition& peer) const {
             roundToFloat(roundToFloat(local.z) / scale)};
 }
 
-bool Self::heardOverRadio(ClientId client) const {
-    return shortRadio.hears(client) || longRadio.hears(client);
-}
-
 void Self::updatePeer(ClientId client, const Vector3& p, int level) {
     PeerPosition& peer = peerPositions[client];
     peer.position = p;
     peer.voiceScale = static_cast<float>(level * kVoiceScalePerLevel + kVoiceScaleBase);
+    placeVoice(client, peer);
+}
 
+void Self::placeVoice(ClientId client, const PeerPosition& peer) {
     const ClientId list[] = {client, 0};
-    if (heardOverRadio(client)) {
+    if (const Radio* radio = radioHearing(client)) {
         // The radio decides who is muted; its voice comes from the listener's own set.
-        const Vector3 centre{0, 0, 0};
-        checkHost(host::setVoicePosition(client, centre), kSource);
+        const RadioEar ear = radio->output().ear;
+        const Vector3 atTheSet = earPosition(ear, kEarOffset);
+        checkHost(host::setVoicePosition(client, atTheSet), kSource);
+        if (ear != RadioEar::Both) {
+            placedAtEar[client] = ear;
+        } else {
+            placedAtEar.erase(client);
+        }
         return;
     }
+    placedAtEar.erase(client);
     const Vector3 v = voiceVector(peer);
     const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     if (length > kEarshot) {
@@ -141,10 +172,51 @@ void Self::updatePeer(ClientId client, const Vector3& p, int level) {
     checkHost(host::setVoicePosition(client, v), kSource);
 }
 
+const Radio* Self::radioHearing(ClientId client) const {
+    if (shortRadio.hears(client)) {
+        return &shortRadio;
+    }
+    return longRadio.hears(client) ? &longRadio : nullptr;
+}
+
+void Self::placeRadioVoices() {
+    const bool oneEarSet = shortRadio.output().ear != RadioEar::Both || longRadio.output().ear != RadioEar::Both;
+    if (!oneEarSet && placedAtEar.empty()) {
+        return;  // every voice heard over a set is where it always was
+    }
+    std::vector<ClientId> misplaced;
+    for (const auto& placed : placedAtEar) {
+        const Radio* radio = radioHearing(placed.first);
+        if (radio == nullptr || radio->output().ear != placed.second) {
+            misplaced.push_back(placed.first);
+        }
+    }
+    for (const Radio* radio : {&shortRadio, &longRadio}) {
+        if (radio->output().ear == RadioEar::Both) {
+            continue;
+        }
+        for (const auto& heard : radio->heardPeers()) {
+            const auto placed = placedAtEar.find(heard.first);
+            if (radio->hears(heard.first) && (placed == placedAtEar.end() || placed->second != radio->output().ear)) {
+                misplaced.push_back(heard.first);
+            }
+        }
+    }
+    for (const ClientId client : misplaced) {
+        const auto known = peerPositions.find(client);
+        if (known != peerPositions.end()) {
+            placeVoice(client, known->second);
+        } else {
+            placedAtEar.erase(client);
+        }
+    }
+}
+
 void Self::dropPeer(ClientId client) {
     const ClientId list[] = {client, 0};
     checkHost(host::muteClients(list), kSource);
     peerPositions.erase(client);
+    placedAtEar.erase(client);
     voiceChannels.erase(client);
     longRadio.detachChannel(client);
     shortRadio.detachChannel(client);
@@ -182,23 +254,27 @@ void Self::setRadios(int shortFrequency, int longFrequency, int transmitState) {
     if (!longKeyed && transmitState == 2) {
         longRadio.startTransmit();
     }
+    placeRadioVoices();
 }
 
 void Self::peerStartTransmit(ClientId peer, int frequency, int range) {
     if (Radio* radio = radioTunedTo(frequency)) {
         radio->peerStartTransmit(peer, range);
     }
+    placeRadioVoices();
 }
 
 void Self::peerFrequency(ClientId peer, int frequency, int range) {
     if (Radio* radio = radioTunedTo(frequency)) {
         radio->peerFrequency(peer, range);
     }
+    placeRadioVoices();
 }
 
 void Self::peerStopTransmit(ClientId peer) {
     shortRadio.peerStopTransmit(peer);
     longRadio.peerStopTransmit(peer);
+    placeRadioVoices();
 }
 
 Radio* Self::radioTunedTo(int frequency) {

@@ -66,10 +66,21 @@ public:
     const Radio& longRange() const { return longRadio; }
 
 private:
+    // How far to the side of the listener a voice heard over a one-ear set is placed: near
+    // enough that the client's distance takes nothing from it.
+    static constexpr float kEarOffset = 0.01f;
+
     Radio* radioTunedTo(int frequency);
+    const Radio* radioHearing(ClientId client) const;
+    void applyRadioSettings();
+    // Places a known peer's voice where it is heard now: at the ear of the set that hears it,
+    // else in 3D, or muted beyond earshot.
+    void placeVoice(ClientId client, const PeerPosition& peer);
+    // After a change of who is heard over which set: the voices a one-ear set hears go to its
+    // ear, and those no longer heard there go back.
+    void placeRadioVoices();
 
     Vector3 voiceVector(const PeerPosition& peer) const;
-    bool heardOverRadio(ClientId client) const;
     void moveIntoGameChannel();
     void leaveGameChannel();
     void sendState(bool evenIfUnchanged);
@@ -81,6 +92,7 @@ private:
     Radio longRadio;
     ClientTable<PeerPosition> peerPositions;
     std::map<ClientId, VoiceChannelHandle> voiceChannels;
+    std::map<ClientId, RadioEar> placedAtEar;  // the voices placed to one side now
     Transform worldToLocal;
     Vector3 position{0.0f, 0.0f, 0.0f};
     bool talking = false;

@@ -39,6 +39,11 @@ void Radio::setFrequency(int frequency) {
     refreshMix();
 }
 
+void Radio::setOutput(const RadioOutput& output) {
+    output_ = output;
+    audio->setOutput(output);
+}
+
 void Radio::startTransmit() {
     transmitting_ = true;
     listener.queueMessage(messages::startTransmitMessage(frequency_, range_));

@@ -21,6 +21,9 @@ public:
     Radio& operator=(const Radio&) = delete;
 
     int frequency() const { return frequency_; }
+    const RadioOutput& output() const { return output_; }
+    // Where and how loud the set plays, from the player's settings.
+    void setOutput(const RadioOutput& output);
     int range() const { return range_; }
     bool transmitting() const { return transmitting_; }
 
@@ -61,6 +64,7 @@ private:
     int range_;
     bool transmitting_ = false;
     bool restoreVad = false;
+    RadioOutput output_;
     std::unique_ptr<RadioAudio> audio;
     ReceiverTable receivers;
     RadioListener& listener;

@@ -4,6 +4,7 @@
 // way (interface 8 through the client's audio library, interface 26 in the plugin's mixer).
 
 #include "host/voice_types.h"
+#include "radio/radio_output.h"
 
 #include <cstddef>
 #include <memory>
@@ -17,6 +18,10 @@ public:
 
     // Releases the sounds and stops what plays; the entries' effects go after this.
     virtual void release() = 0;
+
+    // Where and how loud everything of this set plays from now on; a new set plays as
+    // RadioOutput{} until told otherwise.
+    virtual void setOutput(const RadioOutput& output) = 0;
 
     // The end beep, or the start beep where the set has one.
     virtual void playBeep(bool end) = 0;

@@ -7,10 +7,10 @@
 // their clipboards apart.
 
 #include "api26/plugin_exports.h"
-#include "message_pump.h"
-#include "own_window_station.h"
-#include "plugin_library26.h"
-#include "sim_client.h"
+#include "player/client/plugin_library26.h"
+#include "player/client/sim_client.h"
+#include "player/windows/message_pump.h"
+#include "player/windows/own_window_station.h"
 #include "win32_text.h"
 
 #include <shellapi.h>
@@ -231,6 +231,32 @@ std::wstring ownProgram() {
     return path;
 }
 
+// Writes the text from a thread of its own, which then holds the clipboard holdMs, as a slow
+// writer does; the module is told of the change only once the writer holds it, so that its
+// first read finds it held. Serves the loop until the writer is done and the condition holds,
+// or the time is up: whether it held then; *written is whether the write itself went through.
+bool writeFromAThreadThatHoldsTheClipboard(const std::string& text, DWORD holdMs,
+                                           const std::function<bool()>& condition, bool* written,
+                                           DWORD timeoutMs = kGenerousMs) {
+    *written = false;
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (held == nullptr) {
+        return false;
+    }
+    std::atomic<bool> done{false};
+    std::atomic<bool> ok{false};
+    std::thread writer([&] {
+        ok = putOnClipboard(text, holdMs, held);
+        done = true;
+    });
+    WaitForSingleObject(held, 60000);
+    const bool met = pumpUntil([&] { return done && condition(); }, timeoutMs);
+    writer.join();
+    CloseHandle(held);
+    *written = ok;
+    return met;
+}
+
 // Runs this program again as a writer of the clipboard (in the same window station), which
 // writes the text, holds the clipboard a moment and ends; returns its exit code, -1 when it
 // could not be started. The module is told of the change only once the writer holds the
@@ -352,6 +378,15 @@ protected:
         ASSERT_EQ(client.sent().size(), 1u);
         EXPECT_EQ(client.sent()[0].commandId, kPluginId);
         EXPECT_EQ(client.sent()[0].text, "1:KX::stopTalk{}");
+    }
+
+    // The session ends, back in the lobby, at the idle timeout after the last record, written
+    // at lastWritten (the real timer: ten seconds of real time).
+    void expectSessionEndsAtTheIdleTimeout(ULONGLONG lastWritten) {
+        ASSERT_TRUE(pumpUntil([&] { return client.channelOf(1) == lobby; }, 40000)) << "the session never ended";
+        const double elapsed = secondsSince(lastWritten);
+        EXPECT_GE(elapsed, 9.5) << "ended early: the last record was written " << elapsed << " s before";
+        EXPECT_LE(elapsed, 30.0);
     }
 
     void peerCommand(const char* text, uint16_t invoker) {
@@ -523,22 +558,58 @@ TEST_F(Behaviour26, ReadsARecordBetweenCrlfLineEnds) {
 
 TEST_F(Behaviour26, ReadsARecordWrittenByAnotherThreadThatHoldsTheClipboardAMoment) {
     start();
-    std::atomic<bool> written{false};
-    std::atomic<bool> ok{false};
-    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(held, nullptr);
-    std::thread writer([&] {
-        ok = putOnClipboard(std::string(kFirstRecord), 150, held);
-        written = true;
-    });
-    // The module is told of the change once the writer holds the clipboard again.
-    WaitForSingleObject(held, 60000);
-    CloseHandle(held);
-    const bool moved = pumpUntil([&] { return written && client.channelOf(1) == game && !client.sent().empty(); });
-    writer.join();
-    ASSERT_TRUE(ok);
+    bool written = false;
+    const bool moved = writeFromAThreadThatHoldsTheClipboard(
+        kFirstRecord, 150, [&] { return client.channelOf(1) == game && !client.sent().empty(); }, &written);
+    ASSERT_TRUE(written);
     EXPECT_TRUE(moved);
     EXPECT_EQ(client.sent().size(), 1u);
+}
+
+// The read that found the clipboard held is tried again, once it is free, and no more: the
+// record is read once, and with no record after it the session ends at the idle timeout.
+TEST_F(Behaviour26, ARetriedReadEndsWithTheRecordAndTheSessionStillTimesOut) {
+    start();
+    const ULONGLONG writtenAt = GetTickCount64();
+    bool written = false;
+    ASSERT_TRUE(writeFromAThreadThatHoldsTheClipboard(
+        kFirstRecord, 150, [&] { return client.channelOf(1) == game && !client.sent().empty(); }, &written));
+    ASSERT_TRUE(written);
+    client.clearCalls();
+    pumpFor(500);
+    EXPECT_EQ(client.calls(), Calls{}) << "the clipboard was read again, unchanged";
+    expectSessionEndsAtTheIdleTimeout(writtenAt);
+}
+
+// Each change of the clipboard has retries of its own: a game that holds the clipboard a
+// moment after every write has every record read, however many it writes.
+TEST_F(Behaviour26, EveryRecordOfAWriterThatHoldsTheClipboardIsRead) {
+    start();
+    startSession();
+    // A talker broadcasts its position with every record: the last one sent tells which
+    // record was read last.
+    client.setOwnTalking(true);
+    module->onTalkStatusChangeEvent(1, 1, 0, 1);
+    const auto lastSentIsAt = [&](int x) {
+        return client.sent().back().text.find("KX::position{" + std::to_string(x) + ";") != std::string::npos;
+    };
+    ASSERT_TRUE(lastSentIsAt(0)) << client.sent().back().text;
+    const int kRecords = 60;  // far more retries, at one or more a record, than one change may use
+    int read = 0;
+    while (read < kRecords) {
+        const int x = read + 1;
+        bool written = false;
+        const bool applied = writeFromAThreadThatHoldsTheClipboard(
+            "[brix_ts3](" + std::to_string(x) + ";0;0;0){45;32;1;0}[/brix_ts3]", 20, [&] { return lastSentIsAt(x); },
+            &written, 2000);
+        ASSERT_TRUE(written) << "record " << x;
+        if (!applied) {
+            break;
+        }
+        read = x;
+    }
+    EXPECT_EQ(read, kRecords) << "record " << read + 1 << " of " << kRecords << " was never read";
+    EXPECT_TRUE(lastSentIsAt(kRecords)) << client.sent().back().text;
 }
 
 // A writer that opens the clipboard for no window, as a game may, and takes a while between
@@ -685,10 +756,7 @@ TEST_F(Behaviour26, TheSessionEndsTenSecondsAfterTheLastRecord) {
     EXPECT_EQ(client.channelOf(1), game) << "3 s after the first record";
     const ULONGLONG lastWritten = GetTickCount64();
     ASSERT_TRUE(putOnClipboard(std::string("[brix_ts3](1;0;0;0){45;32;1;0}[/brix_ts3]")));
-    ASSERT_TRUE(pumpUntil([&] { return client.channelOf(1) == lobby; }, 40000)) << "the session never ended";
-    const double elapsed = secondsSince(lastWritten);
-    EXPECT_GE(elapsed, 9.5) << "ended early: the last record was written " << elapsed << " s before";
-    EXPECT_LE(elapsed, 30.0);
+    ASSERT_NO_FATAL_FAILURE(expectSessionEndsAtTheIdleTimeout(lastWritten));
     EXPECT_EQ(client.callsTo("hostMoveClient"),
               (Calls{"hostMoveClient(1, 1, 2, \"7086\")", "hostMoveClient(1, 1, 1, \"\")"}));
 }

@@ -5,9 +5,9 @@
 // Prints "ready" once the module runs, then "moved" and the commands it sent, and exits 0
 // when it moved into the game's channel within 30 seconds.
 
-#include "message_pump.h"
-#include "plugin_library26.h"
-#include "sim_client.h"
+#include "player/client/plugin_library26.h"
+#include "player/client/sim_client.h"
+#include "player/windows/message_pump.h"
 
 #include <windows.h>
 

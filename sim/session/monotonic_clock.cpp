@@ -1,0 +1,13 @@
+#include "session/monotonic_clock.h"
+
+#include <time.h>
+
+namespace sim {
+
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+}  // namespace sim

@@ -1,0 +1,113 @@
+#include "session/voice_server.h"
+
+#include <algorithm>
+
+namespace sim {
+
+ChannelId VoiceServer::addChannel(const QString& path, const QString& password) {
+    const ChannelId id = channels_.size() + 1;
+    channels_.push_back({id, path, password});
+    return id;
+}
+
+ChannelId VoiceServer::channelByPath(const QString& path) const {
+    for (const ChannelInfo& channel : channels_) {
+        if (channel.path == path) {
+            return channel.id;
+        }
+    }
+    return 0;
+}
+
+QString VoiceServer::pathOf(ChannelId channel) const {
+    return channel >= 1 && channel <= channels_.size() ? channels_[channel - 1].path : QString();
+}
+
+void VoiceServer::join(ClientId client, ChannelId channel) {
+    members_[client] = Member{channel, false};
+}
+
+void VoiceServer::leave(ClientId client) {
+    members_.erase(client);
+}
+
+void VoiceServer::move(ClientId client, ChannelId channel) {
+    const auto member = members_.find(client);
+    if (member != members_.end()) {
+        member->second.channel = channel;
+    }
+}
+
+void VoiceServer::setTalking(ClientId client, bool talking) {
+    const auto member = members_.find(client);
+    if (member != members_.end()) {
+        member->second.talking = talking;
+    }
+}
+
+ChannelId VoiceServer::channelOf(ClientId client) const {
+    const auto member = members_.find(client);
+    return member == members_.end() ? 0 : member->second.channel;
+}
+
+std::vector<ClientId> VoiceServer::clients() const {
+    std::vector<ClientId> ids;
+    for (const auto& member : members_) {
+        ids.push_back(member.first);
+    }
+    return ids;
+}
+
+std::vector<ClientId> VoiceServer::channelPeers(ClientId client) const {
+    std::vector<ClientId> peers;
+    const ChannelId channel = channelOf(client);
+    if (channel == 0) {
+        return peers;
+    }
+    for (const auto& member : members_) {
+        if (member.first != client && member.second.channel == channel) {
+            peers.push_back(member.first);
+        }
+    }
+    return peers;
+}
+
+std::vector<ClientId> VoiceServer::commandReceivers(ClientId client) const {
+    std::vector<ClientId> receivers = channelPeers(client);
+    if (channelOf(client) != 0) {
+        receivers.insert(std::upper_bound(receivers.begin(), receivers.end(), client), client);
+    }
+    return receivers;
+}
+
+std::set<std::pair<ClientId, ClientId>> VoiceServer::flows() const {
+    std::set<std::pair<ClientId, ClientId>> result;
+    for (const auto& speaker : members_) {
+        if (!speaker.second.talking) {
+            continue;
+        }
+        for (ClientId listener : channelPeers(speaker.first)) {
+            result.insert({listener, speaker.first});
+        }
+    }
+    return result;
+}
+
+std::vector<VoiceServer::VoiceChange> VoiceServer::takeVoiceChanges() {
+    const std::set<std::pair<ClientId, ClientId>> now = flows();
+    std::vector<VoiceChange> changes;
+    for (const auto& flow : flowing_) {
+        if (now.count(flow) == 0) {
+            changes.push_back({flow.first, flow.second, false});
+        }
+    }
+    for (const auto& flow : now) {
+        if (flowing_.count(flow) == 0) {
+            changes.push_back({flow.first, flow.second, true});
+        }
+    }
+    flowing_ = now;
+    return changes;
+}
+
+}  // namespace sim

@@ -1,0 +1,26 @@
+#pragma once
+// Where each radio set plays and how loud, as the player set it up: for each set an ear
+// (left, right or both) and a volume (0 to 200 %). Each key comes from the environment
+// (VALDRA_SHORT_RADIO_EAR, VALDRA_SHORT_RADIO_VOLUME, VALDRA_LONG_RADIO_EAR,
+// VALDRA_LONG_RADIO_VOLUME), else from the settings file (shortRadioEar, shortRadioVolume,
+// longRadioEar, longRadioVolume), else it keeps its default: both ears at 100 %.
+
+#include "radio/radio_output.h"
+
+#include <optional>
+#include <string_view>
+
+struct RadioSettings {
+    RadioOutput shortRange;
+    RadioOutput longRange;
+};
+
+// Read anew when a game starts, so that a change holds from the next game on. A value that is
+// none of the above is a warning in the client's log and its key keeps the default; when any
+// key is set, an information line says what the radios play as.
+RadioSettings readRadioSettings();
+
+// The texts a key takes: "left", "right", "both" in any case; a whole number from 0 to 200,
+// with or without a "%" after it.
+std::optional<RadioEar> earFromText(std::string_view text);
+std::optional<int> volumeFromText(std::string_view text);
