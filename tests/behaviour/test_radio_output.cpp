@@ -52,20 +52,28 @@ std::vector<std::string> linesWith(const std::vector<std::string>& lines, const 
     return found;
 }
 
+// Where the client was last told to place peer 5's voice.
+std::string lastPlaceOf5(const PluginWorld& world) {
+    const Calls placed = callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"});
+    return placed.empty() ? std::string("never placed") : placed.back();
+}
+
+// The information line of the settings read is the one line of its kind, and names the file.
+void expectReadLine(const PluginWorld& world, const SettingsFile& file, const std::string& rest) {
+    EXPECT_EQ(linesWith(world.logMessages(), "radios as set"),
+              Calls{"Valdra radio: radios as set in " + file.path().toStdString() + rest});
+}
+
 TEST(RadioOutput, TheSettingsSayWhereEachSetPlaysAndTheLogSaysWhatWasRead) {
     PluginWorld world;
     const SettingsFile file(settingsFolder(world), "shortRadioEar=right\nlongRadioEar=Left\nlongRadioVolume=50%\n");
     restarted(world);
     hearOnLong(world);
-    EXPECT_EQ(linesWith(world.logMessages(), "radios as set"),
-              Calls{"Valdra radio: radios as set in " + file.path().toStdString() +
-                    ": short-range set in the right ear at 100 %, long-range set in the left ear at 50 %"});
+    expectReadLine(world, file, ": short-range set in the right ear at 100 %, long-range set in the left ear at 50 %");
     for (const sim::LogLine& line : world.client.log()) {
         EXPECT_EQ(line.severity, 4) << line.message;
     }
-    const Calls placed = callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"});
-    ASSERT_FALSE(placed.empty());
-    EXPECT_EQ(placed.back(), "hostSet3DPosition(1, 5, (-0.01, 0, 0))") << "heard over the long-range set: left";
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (-0.01, 0, 0))") << "heard over the long-range set: left";
 }
 
 // Nothing set: no line in the log, and the voice in the middle, as always.
@@ -75,8 +83,7 @@ TEST(RadioOutput, NothingSetIsTodaysSound) {
     hearOnLong(world);
     EXPECT_EQ(linesWith(world.logMessages(), "radio"), Calls{});
     world.peerCommand("5:KX::position{2500;0;0;0}");
-    EXPECT_EQ(callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"}).back(),
-              "hostSet3DPosition(1, 5, (0, 0, 0))");
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (0, 0, 0))");
 }
 
 TEST(RadioOutput, ABadValueIsWarnedOfAndKeepsItsDefaultWhileTheOthersApply) {
@@ -130,12 +137,10 @@ TEST(RadioOutput, TheEnvironmentOverridesTheFile) {
     const SettingsFile file(settingsFolder(world), "longRadioEar=left\nlongRadioVolume=20\n");
     restarted(world);
     hearOnLong(world);
-    EXPECT_EQ(linesWith(world.logMessages(), "radios as set"),
-              Calls{"Valdra radio: radios as set in " + file.path().toStdString() +
-                    " and the environment: short-range set in both ears at 100 %, long-range set in the right ear "
-                    "at 150 %"});
-    EXPECT_EQ(callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"}).back(),
-              "hostSet3DPosition(1, 5, (0.01, 0, 0))");
+    expectReadLine(
+        world, file,
+        " and the environment: short-range set in both ears at 100 %, long-range set in the right ear at 150 %");
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (0.01, 0, 0))");
 }
 
 // A player changes the file between two games: the next game plays as it now says, with no
@@ -145,16 +150,14 @@ TEST(RadioOutput, TheSettingsAreReadAgainWhenTheNextGameStarts) {
     SettingsFile file(settingsFolder(world), "longRadioEar=left\n");
     restarted(world);
     hearOnLong(world);
-    EXPECT_EQ(callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"}).back(),
-              "hostSet3DPosition(1, 5, (-0.01, 0, 0))");
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (-0.01, 0, 0))");
 
     activePlugin()->setIdle();
     file.rewrite("longRadioEar=right\n");
     world.client.clearCalls();
     world.client.clearLog();
     hearOnLong(world);
-    EXPECT_EQ(callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"}).back(),
-              "hostSet3DPosition(1, 5, (0.01, 0, 0))");
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (0.01, 0, 0))");
     EXPECT_EQ(linesWith(world.logMessages(), "radios as set").size(), 1u);
 }
 
@@ -169,21 +172,16 @@ TEST(RadioOutput, AVoiceLeavesTheEarWhenTheSetNoLongerHearsIt) {
     world.peerCommand("5:KX::position{3;4;0;0}");
     world.client.clearCalls();
     world.peerCommand("5:KX::position{3;4;0;0}|KX::startTransmit{" + std::to_string(kLong) + ",10000}");
-    EXPECT_EQ(callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"}).back(),
-              "hostSet3DPosition(1, 5, (-0.01, 0, 0))");
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (-0.01, 0, 0))");
 
     world.client.clearCalls();
     world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 2});  // the listener keys the long-range set
-    const Calls keyed = callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"});
-    ASSERT_FALSE(keyed.empty());
-    EXPECT_EQ(keyed.back(), "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))") << "back in the game's 3D";
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))") << "back in the game's 3D";
 
     world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
     world.client.clearCalls();
     world.peerCommand("5:KX::position{3;4;0;0}|KX::stopTransmit{}");
-    const Calls stopped = callsWith(world.client.calls(), {"hostSet3DPosition(1, 5,"});
-    ASSERT_FALSE(stopped.empty());
-    EXPECT_EQ(stopped.back(), "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))") << "where the game puts it";
+    EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (8.57143, 11.4286, 0))") << "where the game puts it";
 }
 
 }  // namespace
@@ -243,6 +241,28 @@ TEST(RadioOutput, TheBeepsAndTheHissPlayAtTheSetsVolume) {
     EXPECT_NE(volumes[0].find(beepVolume), std::string::npos) << volumes[0];
     EXPECT_NE(volumes[1].find(hissVolume), std::string::npos) << volumes[1];
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// A squad leader on two nets: one caller on each set at once, one in each ear.
+TEST(RadioOutput, TwoCallersOnTwoSetsAreOneInEachEar) {
+    PluginWorld world;
+    const SettingsFile file(settingsFolder(world), "shortRadioEar=right\nlongRadioEar=left\n");
+    restarted(world);
+    world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+    world.addPeer(5);
+    world.addPeer(6);
+    world.peerCommand("5:KX::position{2500;0;0;0}|KX::startTransmit{" + std::to_string(kLong) + ",10000}");
+    world.peerCommand("6:KX::position{500;0;0;0}|KX::startTransmit{" + std::to_string(kShort) + ",2000}");
+    world.client.clearCalls();
+    world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+    EXPECT_EQ(callsWith(world.client.calls(), {"hostSet3DPosition("}),
+              (Calls{"hostSet3DPosition(1, 5, (-0.01, 0, 0))", "hostSet3DPosition(1, 6, (0.01, 0, 0))"}))
+        << "each record keeps them there";
+    EXPECT_EQ(hissingRadios(world), 2);
 }
 
 }  // namespace
