@@ -1,5 +1,7 @@
 #include "audio_floor.h"
 
+#include <emmintrin.h>
+
 namespace bench {
 
 namespace {

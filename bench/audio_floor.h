@@ -2,6 +2,10 @@
 // The least the radios' audio can cost: the filters, clip, noise and saturating add of the
 // mixer, in plain loops over float buffers: no connection or published state to read, no
 // speaker to look up, no conversion from or to 16-bit samples.
+//
+// The floors are written in SSE2 intrinsics: they measure the mixer's fast path (mixer/simd4.h),
+// the one every x86 build takes. A build for a processor without SSE2 leaves the benchmarks out
+// (VALDRA_BENCHMARKS=OFF).
 
 #include "mixer/hiss_generator.h"
 #include "mixer/voice_effect.h"

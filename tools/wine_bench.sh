@@ -73,6 +73,7 @@ awk '
   # The summary: "radio voice: ...  fixed  914.3 ns  742.0 ns  1.23", the ratio last.
   /^radio voice: /               { voice = $NF }
   /^hiss: /                      { hiss = $NF }
+  /^hiss in one ear: /           { one_ear = $NF }
   /^32 radio voices \+ 2 hisses/ { busy = ns($(NF - 4), $(NF - 3)) }
   /^read one game record /       { record = $NF }
   # The whole record event: "apply one game record  fixed  ... 1.23", then "per peer ... 1.10 <= 3 x floor: met".
@@ -92,6 +93,7 @@ awk '
     }
     check("radio voice: at most 2 x its floor", voice != "" && voice <= 2, "x" voice)
     check("hiss: at most 2 x its floor", hiss != "" && hiss <= 2, "x" hiss)
+    check("hiss in one ear: at most 2 x its floor", one_ear != "" && one_ear <= 2, "x" one_ear)
     check("32 radio voices + 2 hisses: below 1 % of 10 ms", busy > 0 && busy < 100000, busy / 1e3 " us")
     check("near-miss clipboard, read: at most 3 x its floor per KiB", clipboard_ratio != "" && clipboard_ratio <= 3,
           "x" clipboard_ratio)
@@ -103,7 +105,7 @@ awk '
     printf "  %-60s %-22s %s\n", "apply one game record: heap blocks per event, by peers", record_allocs, "shown"
     # The 3 x of a record is the whole event above; the reading alone is shown only.
     printf "  %-60s %-22s %s\n", "a game record, read", "x" record, "no target"
-    if (checked < 13) {
+    if (checked < 16) {
       print "  some figures are missing from the output"
       missed++
     }

@@ -93,6 +93,18 @@ TEST(VoiceEffect, SoftClipIsOddRisingAndBounded) {
     EXPECT_LT(VoiceEffect::softClip(1.0f), 0.8f);               // rounded off for loud ones
 }
 
+// Four samples clipped at once, as the blocks of four are, come out as each alone would, to the
+// bit: within the clip's range and beyond it on either side.
+TEST(VoiceEffect, SoftClipOfFourIsTheSoftClipOfEach) {
+    for (float x = -10.0f; x <= 10.0f; x += 0.0137f) {
+        const VoiceEffect::Float4 four = {x, -x, 0.25f * x, 4.0f * x};
+        const VoiceEffect::Float4 clipped = VoiceEffect::softClip(four);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(clipped[i], VoiceEffect::softClip(four[i])) << x << ", lane " << i;
+        }
+    }
+}
+
 struct LoudCase {
     const char* name;
     std::vector<short> samples;

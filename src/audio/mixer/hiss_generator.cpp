@@ -22,4 +22,4 @@ int laneSeed(uint32_t seed, uint32_t lane) {
 }  // namespace
 
 HissGenerator::HissGenerator(uint32_t seed)
-    : state(_mm_setr_epi32(laneSeed(seed, 0), laneSeed(seed, 1), laneSeed(seed, 2), laneSeed(seed, 3))) {}
+    : state(simd4::ints(laneSeed(seed, 0), laneSeed(seed, 1), laneSeed(seed, 2), laneSeed(seed, 3))) {}

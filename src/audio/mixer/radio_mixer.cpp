@@ -198,14 +198,14 @@ void RadioMixer::addHiss(short* samples, int frames, int channels, HissGenerator
                          HissGenerator* second, float secondAmplitude) {
     HissGenerator a = first;
     HissGenerator b = second != nullptr ? *second : first;
-    const __m128 firstScale = _mm_set1_ps(firstAmplitude);
-    const __m128 secondScale = _mm_set1_ps(secondAmplitude);
+    const simd4::Float4 firstScale = simd4::broadcast(firstAmplitude);
+    const simd4::Float4 secondScale = simd4::broadcast(secondAmplitude);
     for (int f = 0; f < frames; f += 4) {
-        __m128 value = _mm_mul_ps(firstScale, a.next4());
+        simd4::Float4 value = firstScale * a.next4();
         if (second != nullptr) {
-            value = _mm_add_ps(value, _mm_mul_ps(secondScale, b.next4()));
+            value = value + secondScale * b.next4();
         }
-        const __m128i noise = _mm_cvttps_epi32(value);
+        const simd4::Int4 noise = simd4::truncated(value);
         short* at = samples + samplesIn(f, channels);
         const int count = frames - f < 4 ? frames - f : 4;
         if (count == 4 && channels == 1) {
@@ -231,17 +231,17 @@ void RadioMixer::addPlacedHiss(short* samples, int frames, int channels, const P
     HissGenerator a = hiss[0];
     HissGenerator b = hiss[1];
     const bool firstOn = placement.amplitude[0] > 0.0f, secondOn = placement.amplitude[1] > 0.0f;
-    const __m128 firstScale = _mm_set1_ps(placement.amplitude[0]);
-    const __m128 secondScale = _mm_set1_ps(placement.amplitude[1]);
+    const simd4::Float4 firstScale = simd4::broadcast(placement.amplitude[0]);
+    const simd4::Float4 secondScale = simd4::broadcast(placement.amplitude[1]);
     const int left = placement.takes(0), right = placement.takes(1);
-    __m128i choices[4];
-    choices[0] = _mm_setzero_si128();
+    simd4::Int4 choices[4];
+    choices[0] = simd4::zeroInts();
     for (int f = 0; f < frames; f += 4) {
-        const __m128 first = firstOn ? _mm_mul_ps(firstScale, a.next4()) : _mm_setzero_ps();
-        const __m128 second = secondOn ? _mm_mul_ps(secondScale, b.next4()) : _mm_setzero_ps();
-        choices[1] = _mm_cvttps_epi32(first);
-        choices[2] = _mm_cvttps_epi32(second);
-        choices[3] = _mm_cvttps_epi32(_mm_add_ps(first, second));
+        const simd4::Float4 first = firstOn ? firstScale * a.next4() : simd4::zeroFloats();
+        const simd4::Float4 second = secondOn ? secondScale * b.next4() : simd4::zeroFloats();
+        choices[1] = simd4::truncated(first);
+        choices[2] = simd4::truncated(second);
+        choices[3] = simd4::truncated(first + second);
         short* at = samples + samplesIn(f, channels);
         const int count = frames - f < 4 ? frames - f : 4;
         if (count == 4 && channels == 2) {
@@ -258,36 +258,21 @@ void RadioMixer::addPlacedHiss(short* samples, int frames, int channels, const P
     }
 }
 
-namespace {
-
-// Four 16-bit samples, each widened into a 32-bit lane with its sign.
-__m128i widenLow(__m128i samples) {
-    return _mm_srai_epi32(_mm_unpacklo_epi16(samples, samples), 16);
-}
-
-__m128i widenHigh(__m128i samples) {
-    return _mm_srai_epi32(_mm_unpackhi_epi16(samples, samples), 16);
-}
-
-}  // namespace
-
-void RadioMixer::addToFourMono(short* at, __m128i noise) {
-    const __m128i sum = _mm_add_epi32(widenLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))), noise);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(sum, sum));
+void RadioMixer::addToFourMono(short* at, simd4::Int4 noise) {
+    simd4::storeFour(at, simd4::added(simd4::loadFour(at), noise));
 }
 
 // Eight samples, left and right of four frames: each frame's left noise to its left sample,
 // its right noise to its right one.
-void RadioMixer::addToFourStereo(short* at, __m128i left, __m128i right) {
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i low = _mm_add_epi32(widenLow(in), _mm_unpacklo_epi32(left, right));
-    const __m128i high = _mm_add_epi32(widenHigh(in), _mm_unpackhi_epi32(left, right));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(low, high));
+void RadioMixer::addToFourStereo(short* at, simd4::Int4 left, simd4::Int4 right) {
+    const simd4::Eight in = simd4::loadEight(at);
+    simd4::storeEight(at, simd4::added(in.low, simd4::interleavedLow(left, right)),
+                      simd4::added(in.high, simd4::interleavedHigh(left, right)));
 }
 
-void RadioMixer::addToFrames(short* at, int count, int channels, __m128i noise) {
+void RadioMixer::addToFrames(short* at, int count, int channels, simd4::Int4 noise) {
     alignas(16) int values[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(values), noise);
+    simd4::storeInts(values, noise);
     for (int k = 0; k < count; ++k) {
         short* frame = at + samplesIn(k, channels);
         for (int c = 0; c < channels; ++c) {
@@ -297,11 +282,11 @@ void RadioMixer::addToFrames(short* at, int count, int channels, __m128i noise) 
 }
 
 // A channel that gets no hiss is not written at all.
-void RadioMixer::addPlacedToFrames(short* at, int count, int channels, const __m128i* choices,
+void RadioMixer::addPlacedToFrames(short* at, int count, int channels, const simd4::Int4* choices,
                                    const Placement& placement) {
     alignas(16) int values[4][4];
     for (int k = 1; k < 4; ++k) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(values[k]), choices[k]);
+        simd4::storeInts(values[k], choices[k]);
     }
     for (int c = 0; c < channels; ++c) {
         const int radios = placement.takes(c);

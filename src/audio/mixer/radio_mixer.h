@@ -20,9 +20,15 @@
 // audio thread. A client whose effect turns on anew (from no radio to one) starts from clean
 // memory: each effect word carries a count of those turns, and the audio thread clears a
 // speaker's memory when the count it last saw differs.
+//
+// The samples are worked on four at a time: the fast path needs SSE2 (every x86-64 processor
+// has it; the 32-bit Windows build is compiled with -msse2) and GCC's or Clang's vector
+// extensions. The portable path, for processors without SSE2 or with VALDRA_PORTABLE_AUDIO=1,
+// is in mixer/simd4.h and gives the same samples to the bit.
 
 #include "mixer/ear.h"
 #include "mixer/hiss_generator.h"
+#include "mixer/simd4.h"
 #include "mixer/voice_effect.h"
 
 #include <atomic>
@@ -116,11 +122,12 @@ private:
                         HissGenerator* second, float secondAmplitude);
     // Adds each radio's noise to the channels it reaches.
     void addPlacedHiss(short* samples, int frames, int channels, const Placement& placement);
-    static void addToFourMono(short* at, __m128i noise);
-    static void addToFourStereo(short* at, __m128i left, __m128i right);
-    static void addToFrames(short* at, int count, int channels, __m128i noise);
+    // The noise four frames at a time, one frame a lane (mixer/simd4.h).
+    static void addToFourMono(short* at, simd4::Int4 noise);
+    static void addToFourStereo(short* at, simd4::Int4 left, simd4::Int4 right);
+    static void addToFrames(short* at, int count, int channels, simd4::Int4 noise);
     // choices[k]: the noise for the radios of bits k; each channel takes its own.
-    static void addPlacedToFrames(short* at, int count, int channels, const __m128i* choices,
+    static void addPlacedToFrames(short* at, int count, int channels, const simd4::Int4* choices,
                                   const Placement& placement);
 
     const VoiceEffect effect;

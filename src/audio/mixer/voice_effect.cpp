@@ -101,16 +101,12 @@ void VoiceEffect::process(State& state, short* samples, int frames, int channels
 // of a block.
 template <bool Scaled>
 VoiceEffect::State VoiceEffect::processMono(State s, short* samples, int frames, float gain) const {
-    const Float4 scale = _mm_set1_ps(gain);
+    const Float4 scale = simd4::broadcast(gain);
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
-        // Each sample into the top half of a 32-bit lane, then shifted down with its sign.
-        __m128i in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i));
-        in = _mm_srai_epi32(_mm_unpacklo_epi16(in, in), 16);
-        const Float4 y = step4(s, _mm_cvtepi32_ps(in));
-        const __m128i out = _mm_cvttps_epi32(Scaled ? _mm_mul_ps(y, scale) : y);
-        // Packing saturates at the sample limits.
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + i), _mm_packs_epi32(out, out));
+        const Float4 y = step4(s, simd4::toFloats(simd4::loadFour(samples + i)));
+        // Storing saturates at the sample limits.
+        simd4::storeFour(samples + i, simd4::truncated(Scaled ? y * scale : y));
     }
     for (; i < frames; ++i) {
         const float y = step(s, samples[i]);
@@ -121,7 +117,7 @@ VoiceEffect::State VoiceEffect::processMono(State s, short* samples, int frames,
 
 template <bool Scaled>
 VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int frames, int channels, float gain) const {
-    const Float4 scale = _mm_set1_ps(gain);
+    const Float4 scale = simd4::broadcast(gain);
     const float share = 1.0f / static_cast<float>(channels);
     const auto average = [&](int frame) {
         const short* at = samples + samplesIn(frame, channels);
@@ -143,7 +139,7 @@ VoiceEffect::State VoiceEffect::processMixedDown(State s, short* samples, int fr
         const Float4 in = {average(f), average(f + 1), average(f + 2), average(f + 3)};
         alignas(16) int out[4];
         const Float4 y = step4(s, in);
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(Scaled ? _mm_mul_ps(y, scale) : y));
+        simd4::storeInts(out, simd4::truncated(Scaled ? y * scale : y));
         for (int k = 0; k < 4; ++k) {
             write(f + k, out[k]);
         }

@@ -16,17 +16,22 @@
 // wide. Blocks shorter than four samples at the end
 // of a call go through the same filters one sample at a time; both ways agree to within the
 // rounding of a float.
+//
+// The four lanes need SSE2 for the fast path: every x86-64 processor has it, and the 32-bit
+// Windows build is compiled with -msse2. The arithmetic on them is written with GCC's or
+// Clang's vector extensions (+, *, lane [i]), which every target of those compilers has.
+// Without SSE2, or with VALDRA_PORTABLE_AUDIO=1, the portable path of mixer/simd4.h does the
+// same in plain C++, to the same bits.
 
 #include "mixer/ear.h"
 #include "mixer/sample_format.h"
-
-#include <emmintrin.h>
+#include "mixer/simd4.h"
 
 class VoiceEffect {
 public:
-    // Four floats in one SSE register, which every x86-64 processor has; the compiler's vector
-    // arithmetic works on them directly.
-    using Float4 = __m128;
+    // Four floats in one register (mixer/simd4.h); the compiler's vector arithmetic works on
+    // them directly.
+    using Float4 = simd4::Float4;
 
     // A speaker's filter memory: the last two inputs, high-pass and low-pass outputs, in sample units.
     struct State {
@@ -55,7 +60,7 @@ public:
     static Float4 softClip(Float4 x) {
         const Float4 low = {-3.0f, -3.0f, -3.0f, -3.0f};
         const Float4 high = {3.0f, 3.0f, 3.0f, 3.0f};
-        const Float4 t = _mm_min_ps(_mm_max_ps(x, low), high);
+        const Float4 t = simd4::minimum(simd4::maximum(x, low), high);
         const Float4 t2 = t * t;
         return t * (27.0f + t2) / (27.0f + 9.0f * t2);
     }
