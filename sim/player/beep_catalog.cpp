@@ -1,7 +1,11 @@
 #include "player/beep_catalog.h"
 
+#include "player/client/wav_format.h"
+
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sim {
@@ -13,7 +17,14 @@ BeepCatalog::BeepCatalog() {
     for (const auto& file : files) {
         QFile resource(file.second);
         if (resource.open(QIODevice::ReadOnly)) {
-            entries_.push_back({file.first, resource.readAll()});
+            Entry entry{file.first, resource.readAll(), {}, 0};
+            WavFormat format{};
+            const auto* raw = reinterpret_cast<const unsigned char*>(entry.bytes.constData());
+            if (readWavSamples16(raw, static_cast<size_t>(entry.bytes.size()), &format, &entry.samples) &&
+                format.channels == 1) {
+                entry.sampleRate = format.sampleRate;
+            }
+            entries_.push_back(entry);
         }
     }
 }
@@ -26,6 +37,58 @@ QString BeepCatalog::identify(const std::vector<unsigned char>& bytes) const {
         }
     }
     return "unknown";
+}
+
+BeepCatalog::Heard BeepCatalog::identifyPlaced(const std::vector<unsigned char>& bytes) const {
+    Heard heard;
+    heard.name = identify(bytes);
+    if (heard.name != "unknown") {
+        return heard;
+    }
+    WavFormat format{};
+    std::vector<short> stereo;
+    if (!readWavSamples16(bytes.data(), bytes.size(), &format, &stereo) || format.channels != 2) {
+        return heard;
+    }
+    for (const Entry& entry : entries_) {
+        if (entry.sampleRate == format.sampleRate && stereo.size() == 2 * entry.samples.size() &&
+            placedCopyOf(entry, stereo, &heard)) {
+            heard.name = entry.name;
+            return heard;
+        }
+    }
+    return Heard();
+}
+
+// The gain is read from the channel that carries the beep, as the best fit over its samples;
+// every sample must then be the beep's times that gain, to within the rounding.
+bool BeepCatalog::placedCopyOf(const Entry& entry, const std::vector<short>& stereo, Heard* heard) {
+    const size_t frames = entry.samples.size();
+    bool leftSounds = false;
+    bool rightSounds = false;
+    for (size_t f = 0; f < frames; ++f) {
+        leftSounds = leftSounds || stereo[2 * f] != 0;
+        rightSounds = rightSounds || stereo[2 * f + 1] != 0;
+    }
+    const size_t carrier = !leftSounds && rightSounds ? 1 : 0;
+    double fit = 0;
+    double power = 0;
+    for (size_t f = 0; f < frames; ++f) {
+        fit += static_cast<double>(stereo[2 * f + carrier]) * entry.samples[f];
+        power += static_cast<double>(entry.samples[f]) * entry.samples[f];
+    }
+    const double gain = power > 0 ? fit / power : 0;
+    for (size_t f = 0; f < frames; ++f) {
+        const double wanted = std::clamp(std::round(entry.samples[f] * gain), -32768.0, 32767.0);
+        const short other = stereo[2 * f + 1 - carrier];
+        const bool otherFits = leftSounds && rightSounds ? other == stereo[2 * f + carrier] : other == 0;
+        if (std::abs(stereo[2 * f + carrier] - wanted) > 1 || !otherFits) {
+            return false;
+        }
+    }
+    heard->level = gain;
+    heard->ear = leftSounds && rightSounds ? "both" : leftSounds ? "left" : rightSounds ? "right" : "";
+    return true;
 }
 
 QString BeepCatalog::describe(const QString& beep) {

@@ -10,12 +10,14 @@ namespace sim {
 
 namespace {
 
-constexpr int kMixChannels = 2;
+constexpr int kMixChannels = ClientAudioThread::kChannels;
 constexpr unsigned int kFrontLeft = 0x1;
 constexpr unsigned int kFrontRight = 0x2;
 constexpr size_t kNoiseBlocksAveraged = 10;
 // A block whose noise power differs from the average by more than this starts a new average.
 constexpr double kNoiseStep = 0.25;
+// How many of a radio voice's last sounding blocks tell its level and channels: half a second.
+constexpr size_t kVoiceBlocksMeasured = 50;
 
 // Below this peak a voice block is a pause: whatever an effect does to it may round away.
 constexpr int kSilencePeak = 64;
@@ -57,10 +59,22 @@ void ClientAudioThread::stop() {
 
 void ClientAudioThread::setVoices(const std::map<ClientId, Voice>& voices, bool connected,
                                   const std::map<std::string, double>& expectedNoise) {
+    setVoices(voices, connected, NoiseByChannel{expectedNoise, expectedNoise});
+}
+
+void ClientAudioThread::setVoices(const std::map<ClientId, Voice>& voices, bool connected,
+                                  const NoiseByChannel& expectedNoise) {
     std::lock_guard<std::mutex> lock(mutex_);
     voices_ = voices;
     connected_ = connected;
     expectedNoise_ = expectedNoise;
+}
+
+std::array<double, ClientAudioThread::kChannels> ClientAudioThread::placement(const Vector3& p) {
+    const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    const double pan = distance > 0 ? p.x / distance : 0;
+    const double gain = 1.0 / (1.0 + distance / 20.0);
+    return {gain * std::sqrt((1 - pan) / 2) * M_SQRT2, gain * std::sqrt((1 + pan) / 2) * M_SQRT2};
 }
 
 std::map<std::string, double> ClientAudioThread::share(double noise, const std::map<std::string, double>& expected) {
@@ -104,7 +118,7 @@ void ClientAudioThread::run() {
 // mix through the mixed-playback callback.
 void ClientAudioThread::block(long long firstSample) {
     std::map<ClientId, Voice> voices;
-    std::map<std::string, double> expectedNoise;
+    NoiseByChannel expectedNoise;
     bool connected = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -131,13 +145,15 @@ void ClientAudioThread::block(long long firstSample) {
         } else if (nearlySilent(clean) && lastEdited_.count(entry.first) != 0) {
             edited.insert(entry.first);  // a pause between words tells nothing
         }
-        // Placed by the position the plugin gave: panned by its side, quieter with distance.
-        const Vector3& p = entry.second.position;
-        const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        const double pan = distance > 0 ? p.x / distance : 0;
-        const double gain = 1.0 / (1.0 + distance / 20.0);
-        const double left = gain * std::sqrt((1 - pan) / 2) * M_SQRT2;
-        const double right = gain * std::sqrt((1 + pan) / 2) * M_SQRT2;
+        // Placed by the position the plugin gave.
+        const std::array<double, kMixChannels> gains = placement(entry.second.position);
+        const double left = gains[0];
+        const double right = gains[1];
+        if (edited.count(entry.first) != 0) {
+            trackRadioVoice(entry.first, clean, voice, gains);
+        } else {
+            radioVoices_.erase(entry.first);
+        }
         for (int i = 0; i < kFrames; ++i) {
             sum[static_cast<size_t>(2 * i)] += static_cast<int>(std::lround(voice[static_cast<size_t>(i)] * left));
             sum[static_cast<size_t>(2 * i + 1)] += static_cast<int>(std::lround(voice[static_cast<size_t>(i)] * right));
@@ -161,29 +177,38 @@ void ClientAudioThread::block(long long firstSample) {
     } else {
         noiseChanged = !noiseBlocks_.empty();
         noiseBlocks_.clear();
-    }
-    double noise = 0;
-    if (!noiseBlocks_.empty()) {
-        double power = 0;
-        for (double block : noiseBlocks_) {
-            power += block;
+        for (std::vector<double>& blocks : channelNoiseBlocks_) {
+            blocks.clear();
         }
-        noise = std::sqrt(power / noiseBlocks_.size()) * std::sqrt(3.0) / 32767.0;
     }
+    for (auto it = radioVoices_.begin(); it != radioVoices_.end();) {
+        it = edited.count(it->first) == 0 ? radioVoices_.erase(it) : std::next(it);
+    }
+    const double noise = noiseLevel(noiseBlocks_);
+    std::map<ClientId, VoiceSound> sounds = radioVoiceSounds();
     lastEdited_ = edited;
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        // The plugin may have changed while the block ran: what was expected at its start or
-        // at its end may be what it did.
-        for (const auto& source : expectedNoise_) {
-            expectedNoise[source.first] = std::max(expectedNoise[source.first], source.second);
+        Measure measure;
+        for (int c = 0; c < kMixChannels; ++c) {
+            // The plugin may have changed while the block ran: what was expected at its start
+            // or at its end may be what it did.
+            std::map<std::string, double>& expected = expectedNoise[static_cast<size_t>(c)];
+            for (const auto& source : expectedNoise_[static_cast<size_t>(c)]) {
+                expected[source.first] = std::max(expected[source.first], source.second);
+            }
+            measure.channelShares[static_cast<size_t>(c)] =
+                share(noiseLevel(channelNoiseBlocks_[static_cast<size_t>(c)]), expected);
+            for (const auto& source : measure.channelShares[static_cast<size_t>(c)]) {
+                measure.shares[source.first] = std::max(measure.shares[source.first], source.second);
+            }
         }
-        std::map<std::string, double> shares = share(noise, expectedNoise);
         changed = edited != measure_.edited || noiseChanged;
-        measure_.edited = edited;
-        measure_.noise = noise;
-        measure_.shares = std::move(shares);
+        measure.edited = edited;
+        measure.sounds = std::move(sounds);
+        measure.noise = noise;
+        measure_ = std::move(measure);
     }
     if (changed && changed_) {
         changed_();
@@ -207,11 +232,13 @@ void ClientAudioThread::capture(ClientId speaker, int channels, long long firstS
     }
 }
 
-// The noise is what the mixed-playback callback added to the voices; clipped samples tell
-// nothing and are left out. True when its level changed.
+// The noise is what the mixed-playback callback added to the voices, over the whole mix and in
+// each channel; clipped samples tell nothing and are left out. True when its level changed.
 bool ClientAudioThread::measureNoise(const std::vector<short>& clean, const std::vector<short>& mixed) {
     double power = 0;
     size_t counted = 0;
+    std::array<double, kMixChannels> channelPower{};
+    std::array<size_t, kMixChannels> channelCounted{};
     for (size_t i = 0; i < mixed.size(); ++i) {
         if (mixed[i] == 32767 || mixed[i] == -32768) {
             continue;
@@ -219,25 +246,90 @@ bool ClientAudioThread::measureNoise(const std::vector<short>& clean, const std:
         const double added = static_cast<double>(mixed[i]) - clean[i];
         power += added * added;
         ++counted;
+        channelPower[i % kMixChannels] += added * added;
+        ++channelCounted[i % kMixChannels];
     }
-    power = counted == 0 ? 0 : power / counted;
-    if (noiseBlocks_.empty()) {
-        noiseBlocks_.push_back(power);
+    bool step = addNoiseBlock(noiseBlocks_, counted == 0 ? 0 : power / counted);
+    for (size_t c = 0; c < kMixChannels; ++c) {
+        const double average = channelCounted[c] == 0 ? 0 : channelPower[c] / channelCounted[c];
+        step = addNoiseBlock(channelNoiseBlocks_[c], average) || step;
+    }
+    return step;
+}
+
+// The block's noise power joins the average of those before it, or starts a new one when it
+// differs from it by more than kNoiseStep. True when it did.
+bool ClientAudioThread::addNoiseBlock(std::vector<double>& blocks, double power) {
+    if (blocks.empty()) {
+        blocks.push_back(power);
         return power > 0;
     }
     double average = 0;
-    for (double block : noiseBlocks_) {
+    for (double block : blocks) {
         average += block;
     }
-    average /= noiseBlocks_.size();
+    average /= blocks.size();
     const bool step = (average == 0) != (power == 0) || std::abs(power - average) > kNoiseStep * average;
     if (step) {
-        noiseBlocks_.clear();
-    } else if (noiseBlocks_.size() == kNoiseBlocksAveraged) {
-        noiseBlocks_.erase(noiseBlocks_.begin());
+        blocks.clear();
+    } else if (blocks.size() == kNoiseBlocksAveraged) {
+        blocks.erase(blocks.begin());
     }
-    noiseBlocks_.push_back(power);
+    blocks.push_back(power);
     return step;
+}
+
+double ClientAudioThread::noiseLevel(const std::vector<double>& blocks) {
+    if (blocks.empty()) {
+        return 0;
+    }
+    double power = 0;
+    for (double block : blocks) {
+        power += block;
+    }
+    return std::sqrt(power / blocks.size()) * std::sqrt(3.0) / 32767.0;
+}
+
+// A radio voice against the clean one through the known effect at 100 %, kept in step with the
+// plugin's effect over pauses too; only blocks with speech count.
+void ClientAudioThread::trackRadioVoice(ClientId speaker, const std::vector<short>& clean,
+                                        const std::vector<short>& voice, const std::array<double, kChannels>& gains) {
+    RadioVoiceTrack& track = radioVoices_[speaker];
+    SoundBlock block{0, 0, 0, 0};
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const double reference = track.reference.next(clean[i] / 32768.0f) * 32768.0;
+        block.reference += reference * reference;
+        block.power += static_cast<double>(voice[i]) * voice[i];
+    }
+    if (nearlySilent(clean)) {
+        return;
+    }
+    block.left = block.power * gains[0] * gains[0];
+    block.right = block.power * gains[1] * gains[1];
+    track.blocks.push_back(block);
+    if (track.blocks.size() > kVoiceBlocksMeasured) {
+        track.blocks.pop_front();
+    }
+}
+
+std::map<ClientId, ClientAudioThread::VoiceSound> ClientAudioThread::radioVoiceSounds() const {
+    std::map<ClientId, VoiceSound> sounds;
+    for (const auto& entry : radioVoices_) {
+        SoundBlock sum{0, 0, 0, 0};
+        for (const SoundBlock& block : entry.second.blocks) {
+            sum.power += block.power;
+            sum.reference += block.reference;
+            sum.left += block.left;
+            sum.right += block.right;
+        }
+        if (sum.reference <= 0) {
+            continue;
+        }
+        VoiceSound& sound = sounds[entry.first];
+        sound.level = std::sqrt(sum.power / sum.reference);
+        sound.leftShare = sum.left + sum.right > 0 ? sum.left / (sum.left + sum.right) : -1;
+    }
+    return sounds;
 }
 
 }  // namespace sim

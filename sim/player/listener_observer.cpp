@@ -19,6 +19,29 @@ namespace {
 constexpr size_t kRecentBeeps = 500;
 constexpr double kHissNoteStep = 0.05;
 constexpr double kHoldMs = 30;
+// The volume an interface-8 plugin gives its beeps' channel for a set at 100 %.
+constexpr double kInterface8BeepVolume = 0.7;
+// Where the plugin places a voice heard over a set in one ear: this far to that side.
+constexpr double kEarOffset = 0.01;
+constexpr double kPlacementTolerance = 1e-4;
+// The share of a voice's power in the left channel that makes it a left one, a right one (1 -
+// this) or one in both ears (within this of a half).
+constexpr double kOneChannelShare = 0.9;
+constexpr double kBothChannelsSpread = 0.1;
+
+const QString kEarNames[] = {"left", "right"};
+
+// " in the left ear" for a sound in one ear only, else nothing.
+QString inEar(const QString& ear) {
+    return ear == "left" || ear == "right" ? " in the " + ear + " ear" : QString();
+}
+
+// A beep as the timeline tells it: where and how loud, when not in both ears at 100 %.
+QString beepText(const BeepCatalog::Heard& beep) {
+    const bool asMade = beep.ear == "both" && std::abs(beep.level - 1) < 0.005;
+    return BeepCatalog::describe(beep.name) +
+           (asMade ? QString() : inEar(beep.ear) + QString(" at %1 %").arg(std::lround(beep.level * 100)));
+}
 
 }  // namespace
 
@@ -115,9 +138,9 @@ void ListenerObserver::inspect(double nowMs, const QString& microphone) {
     readPlayedFiles(nowMs);
     noteCallsOnGone(nowMs);
     readHostRecords(nowMs);
-    const std::map<QString, double> hiss = hissLevels();
-    noteHiss(nowMs, hiss);
-    noteVoices(nowMs, hiss);
+    const std::array<std::map<QString, double>, 2> byEar = hissByEar();
+    noteHiss(nowMs, byEar);
+    noteVoices(nowMs, hissLevels());
     if (microphone != microphone_) {
         if (!microphone_.isEmpty()) {
             note_("microphone", microphone == "voice" ? "microphone voice-activated" : "microphone " + microphone,
@@ -205,38 +228,44 @@ void ListenerObserver::readPlays(double nowMs) {
         }
         const SoundInfo* sound = audio().sound(play.sound);
         const ChannelInfo* channel = audio().channel(play.channel);
-        const QString name = sound == nullptr ? "unknown" : beeps_.identify(sound->bytes);
-        addBeep(nowMs, name, channel != nullptr && !channel->paused);
+        // The audio library plays the sound in both ears; the plugin sets its volume.
+        BeepCatalog::Heard beep;
+        beep.name = sound == nullptr ? "unknown" : beeps_.identify(sound->bytes);
+        beep.level = channel == nullptr ? 1.0 : channel->volume / kInterface8BeepVolume;
+        addBeep(nowMs, beep, channel != nullptr && !channel->paused);
     }
 }
 
-// Interface 26: the plugin asks the client to play a wave file. It is the beep its name says
-// only when the file holds that beep's sound.
+// Interface 26: the plugin asks the client to play a wave file, "<beep>.wav" or, made for a set
+// in one ear or at another volume, "<beep>_<ear>_<volume>.wav". It is the beep its name says
+// only when the file holds that beep's sound; where and how loud it plays is what the file holds.
 void ListenerObserver::readPlayedFiles(double nowMs) {
+    static const QRegularExpression kFile("^(rbt_short|rbt_long|beep_in_long)(?:_(?:left|right|both)_[0-9]+)?\\.wav$");
     static const std::map<QString, QString> kNames{
-        {"rbt_short.wav", "short-end"}, {"rbt_long.wav", "long-end"}, {"beep_in_long.wav", "long-start"}};
+        {"rbt_short", "short-end"}, {"rbt_long", "long-end"}, {"beep_in_long", "long-start"}};
     const std::vector<std::string>& files = client_.playedFiles();
     for (; filesSeen_ < files.size(); ++filesSeen_) {
         const QString path = QString::fromStdString(files[filesSeen_]);
-        const auto named = kNames.find(QFileInfo(path).fileName());
+        const QRegularExpressionMatch named = kFile.match(QFileInfo(path).fileName());
         QFile file(path);
-        QString name = "unknown";
-        if (named != kNames.end() && file.open(QIODevice::ReadOnly)) {
+        BeepCatalog::Heard beep;
+        if (named.hasMatch() && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
-            if (beeps_.identify(std::vector<unsigned char>(bytes.begin(), bytes.end())) == named->second) {
-                name = named->second;
+            beep = beeps_.identifyPlaced(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+            if (beep.name != kNames.at(named.captured(1))) {
+                beep = BeepCatalog::Heard();
             }
         }
-        addBeep(nowMs, name, true);
+        addBeep(nowMs, beep, true);
     }
 }
 
-void ListenerObserver::addBeep(double nowMs, const QString& name, bool played) {
-    recentBeeps_.push_back({nowMs, name, played});
+void ListenerObserver::addBeep(double nowMs, const BeepCatalog::Heard& beep, bool played) {
+    recentBeeps_.push_back({nowMs, beep.name, played, beep.ear, beep.level});
     if (recentBeeps_.size() > kRecentBeeps) {
         recentBeeps_.pop_front();
     }
-    note_("beep", (played ? "beep: " : "beep left paused: ") + BeepCatalog::describe(name), nowMs);
+    note_("beep", (played ? "beep: " : "beep left paused: ") + beepText(beep), nowMs);
 }
 
 void ListenerObserver::readHostRecords(double nowMs) {
@@ -307,6 +336,17 @@ std::map<QString, double> ListenerObserver::announcedStrongest() const {
 }
 
 std::map<QString, double> ListenerObserver::hissLevels() const {
+    std::map<QString, double> levels{{"short", 0.0}, {"long", 0.0}};
+    for (const std::map<QString, double>& ear : hissByEar()) {
+        for (const auto& radio : ear) {
+            levels[radio.first] = std::max(levels[radio.first], radio.second);
+        }
+    }
+    return levels;
+}
+
+// Interface 8: the audio library plays the noise in both ears.
+std::array<std::map<QString, double>, 2> ListenerObserver::hissByEar() const {
     if (audioThread_ != nullptr) {
         return measuredHiss();
     }
@@ -322,23 +362,40 @@ std::map<QString, double> ListenerObserver::hissLevels() const {
             levels[radio] = std::max(levels[radio], static_cast<double>(channel->volume));
         }
     }
-    return levels;
+    return {levels, levels};
 }
 
-void ListenerObserver::noteHiss(double nowMs, const std::map<QString, double>& levels) {
+// A hiss in one ear says so; one that moves to another ear is told anew.
+void ListenerObserver::noteHiss(double nowMs, const std::array<std::map<QString, double>, 2>& byEar) {
+    std::map<QString, double> levels;
+    std::map<QString, QString> ears;
+    for (int e = 0; e < 2; ++e) {
+        for (const auto& radio : byEar[static_cast<size_t>(e)]) {
+            const double other = byEar[static_cast<size_t>(1 - e)].count(radio.first) != 0
+                                     ? byEar[static_cast<size_t>(1 - e)].at(radio.first)
+                                     : 0.0;
+            levels[radio.first] = std::max(radio.second, other);
+            ears[radio.first] = radio.second > 0 && other <= 0   ? kEarNames[e]
+                                : other > 0 && radio.second <= 0 ? kEarNames[1 - e]
+                                                                 : QString("both");
+        }
+    }
     for (const auto& level : levels) {
         const double before = hiss_.count(level.first) != 0 ? hiss_[level.first] : 0.0;
         const QString radio = radioName(level.first);
+        const QString& ear = ears[level.first];
+        const bool moved = hissEar_.count(level.first) != 0 && hissEar_[level.first] != ear;
         if (before <= 0 && level.second > 0) {
-            note_("hiss", QString("hiss on %1 at %2").arg(radio, numberText(level.second)), nowMs);
+            note_("hiss", QString("hiss on %1 at %2%3").arg(radio, numberText(level.second), inEar(ear)), nowMs);
         } else if (before > 0 && level.second <= 0) {
             note_("hiss", QString("hiss on %1 stops").arg(radio), nowMs);
-        } else if (std::abs(level.second - before) >= kHissNoteStep) {
-            note_("hiss", QString("hiss on %1 now %2").arg(radio, numberText(level.second)), nowMs);
+        } else if (std::abs(level.second - before) >= kHissNoteStep || (level.second > 0 && moved)) {
+            note_("hiss", QString("hiss on %1 now %2%3").arg(radio, numberText(level.second), inEar(ear)), nowMs);
         } else {
             continue;
         }
         hiss_[level.first] = level.second;
+        hissEar_[level.first] = ear;
     }
 }
 
@@ -362,24 +419,76 @@ std::vector<double> ListenerObserver::noiseVolumes() const {
     return volumes;
 }
 
-std::map<std::string, double> ListenerObserver::expectedHiss() const {
-    std::map<std::string, double> wanted;
+ClientAudioThread::NoiseByChannel ListenerObserver::expectedHiss() const {
+    ClientAudioThread::NoiseByChannel wanted;
     for (const auto& radio : announcedStrongest()) {
-        if (radio.second > 0) {  // at the edge and beyond a radio receives nothing
-            wanted[radio.first.toStdString()] = hissOfSignal(radio.second);
+        const RadioOutputs::Set& set = outputs_.of(radio.first);
+        const double level = hissOfSignal(radio.second) * set.gain;
+        // At the edge and beyond a radio receives nothing; a set at 0 % plays nothing.
+        for (int c = 0; c < ClientAudioThread::kChannels && radio.second > 0 && level > 0; ++c) {
+            if (set.reaches(c)) {
+                wanted[static_cast<size_t>(c)][radio.first.toStdString()] = level;
+            }
         }
     }
     return wanted;
 }
 
-// Interface 26: the noise in the mix, shared out by the audio thread among the radios that
-// should hiss; noise while none should counts for no radio in particular.
-std::map<QString, double> ListenerObserver::measuredHiss() const {
-    std::map<QString, double> levels{{"short", 0.0}, {"long", 0.0}, {"unknown", 0.0}};
-    for (const auto& share : audioThread_->measure().shares) {
-        levels[QString::fromStdString(share.first)] = share.second;
+// Interface 26: the noise in each channel of the mix, shared out by the audio thread among the
+// radios that should hiss there; noise where none should counts for no radio in particular.
+std::array<std::map<QString, double>, 2> ListenerObserver::measuredHiss() const {
+    std::array<std::map<QString, double>, 2> levels;
+    const ClientAudioThread::Measure measure = audioThread_->measure();
+    for (size_t c = 0; c < levels.size(); ++c) {
+        levels[c] = {{"short", 0.0}, {"long", 0.0}, {"unknown", 0.0}};
+        for (const auto& share : measure.channelShares[c]) {
+            levels[c][QString::fromStdString(share.first)] = share.second;
+        }
     }
     return levels;
+}
+
+QString ListenerObserver::earOfPlacement(const Vector3& position) {
+    if (position.y != 0 || position.z != 0) {
+        return QString();
+    }
+    const double x = position.x;
+    return std::abs(x) <= kPlacementTolerance                ? "both"
+           : std::abs(x + kEarOffset) <= kPlacementTolerance ? "left"
+           : std::abs(x - kEarOffset) <= kPlacementTolerance ? "right"
+                                                             : QString();
+}
+
+QString ListenerObserver::channelsOf(double leftShare) {
+    return leftShare < 0                                      ? "none"
+           : leftShare >= kOneChannelShare                    ? "left"
+           : leftShare <= 1 - kOneChannelShare                ? "right"
+           : std::abs(leftShare - 0.5) <= kBothChannelsSpread ? "both"
+                                                              : "between";
+}
+
+// Interface 26: how loud the voice the plugin gave back is, and which channels of the mix carry
+// it, from the audio. Interface 8, whose plugin cannot change a voice's volume: the channels its
+// placement gives it, and the level of its set's sound, the hiss, against the hiss its signal
+// calls for at 100 %.
+void ListenerObserver::measureRadioVoice(ClientId speaker, const std::map<QString, double>& hiss,
+                                         Hearing* hearing) const {
+    if (audioThread_ != nullptr) {
+        const ClientAudioThread::Measure measure = audioThread_->measure();
+        const auto sound = measure.sounds.find(speaker);
+        if (sound != measure.sounds.end()) {
+            hearing->level = sound->second.level;
+            hearing->channels = channelsOf(sound->second.leftShare);
+        }
+        return;
+    }
+    const std::array<double, 2> gains = ClientAudioThread::placement(hearing->position);
+    hearing->channels = channelsOf(gains[0] * gains[0] / (gains[0] * gains[0] + gains[1] * gains[1]));
+    const std::map<QString, double> strongest = announcedStrongest();
+    const auto signal = strongest.find(hearing->radio);
+    if (signal != strongest.end() && signal->second > 0) {
+        hearing->level = hiss.at(hearing->radio) / hissOfSignal(signal->second);
+    }
 }
 
 bool ListenerObserver::distorted(ClientId speaker, const FMOD::Channel* channel) const {
@@ -415,15 +524,18 @@ ListenerObserver::Hearing ListenerObserver::hearing(ClientId speaker, const Voic
     hearing.distorted = distorted(speaker, voice.channel);
     hearing.radio = radioTunedTo(voice.announcedFrequency);
     const double radioHiss = hearing.radio.isEmpty() ? 0.0 : hiss.at(hearing.radio);
-    const bool centred = hearing.position.x == 0 && hearing.position.y == 0 && hearing.position.z == 0;
+    hearing.ear = earOfPlacement(hearing.position);
     if (!voice.flowing) {
         hearing.kind = "nothing";
     } else if (client_.muted(speaker)) {
         hearing.kind = "muted";
-    } else if (hearing.distorted || (radioHiss > 0 && centred)) {
+    } else if (hearing.distorted || (radioHiss > 0 && !hearing.ear.isEmpty())) {
         hearing.kind = "radio";
-        hearing.signal = signalFromHiss(radioHiss);
+        // The hiss as the set plays it, at its volume: the radio's own level tells the signal.
+        const double gain = outputs_.of(hearing.radio).gain;
+        hearing.signal = gain > 0 ? signalFromHiss(radioHiss / gain) : std::nullopt;
         hearing.ownSignal = voice.announcedSignal;
+        measureRadioVoice(speaker, hiss, &hearing);
     } else {
         hearing.kind = "3d";
     }
@@ -436,7 +548,8 @@ QString ListenerObserver::nameOf(ClientId client) const {
 }
 
 bool ListenerObserver::Hearing::sameAs(const Hearing& other) const {
-    return kind == other.kind && (kind != "radio" || (radio == other.radio && distorted == other.distorted));
+    return kind == other.kind &&
+           (kind != "radio" || (radio == other.radio && distorted == other.distorted && ear == other.ear));
 }
 
 void ListenerObserver::noteVoices(double nowMs, const std::map<QString, double>& hiss) {
@@ -474,7 +587,7 @@ void ListenerObserver::noteHearing(ClientId speaker, const Hearing& now, double 
               QString("hears %1 in 3D at %2").arg(name, pointText(now.position.x, now.position.y, now.position.z)),
               atMs);
     } else if (now.kind == "radio") {
-        QString text = QString("hears %1 over %2").arg(name, radioName(now.radio));
+        QString text = QString("hears %1 over %2%3").arg(name, radioName(now.radio), inEar(now.ear));
         if (now.signal) {
             text += ", signal " + numberText(*now.signal, 2);
         }
@@ -504,6 +617,9 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
             {"radio", now.radio},
             {"signal", now.signal ? QJsonValue(*now.signal) : QJsonValue()},
             {"ownSignal", now.ownSignal ? QJsonValue(*now.ownSignal) : QJsonValue()},
+            {"ear", now.ear},
+            {"channels", now.channels},
+            {"level", now.level ? QJsonValue(*now.level) : QJsonValue()},
         };
     }
     QJsonObject strongest;
@@ -519,7 +635,11 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
     QJsonArray beeps;
     for (const Beep& beep : recentBeeps_) {
         if (beep.atMs >= sinceMs) {
-            beeps.append(QJsonObject{{"t", beep.atMs}, {"beep", beep.name}, {"played", beep.played}});
+            beeps.append(QJsonObject{{"t", beep.atMs},
+                                     {"beep", beep.name},
+                                     {"played", beep.played},
+                                     {"ear", beep.ear},
+                                     {"level", beep.level}});
         }
     }
     QJsonArray log;
@@ -528,6 +648,15 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
             log.append(QJsonObject{{"t", line.atMs}, {"text", line.text}});
         }
     }
+    QJsonObject ears;
+    const std::array<std::map<QString, double>, 2> byEar = hissByEar();
+    for (size_t e = 0; e < byEar.size(); ++e) {
+        QJsonObject radios;
+        for (const auto& radio : byEar[e]) {
+            radios[radio.first] = radio.second;
+        }
+        ears[kEarNames[e]] = radios;
+    }
     return QJsonObject{{"voices", voices},
                        {"api", audioThread_ != nullptr ? 26 : 8},
                        {"announced", strongest},
@@ -535,6 +664,7 @@ QJsonObject ListenerObserver::snapshot(double sinceMs) const {
                        {"hiss", QJsonObject{{"short", hiss.at("short")},
                                             {"long", hiss.at("long")},
                                             {"unknown", hiss.count("unknown") != 0 ? hiss.at("unknown") : 0.0}}},
+                       {"hissByEar", ears},
                        {"microphone", microphone_},
                        {"beeps", beeps},
                        {"log", log}};

@@ -8,16 +8,18 @@
 #include "player/beep_catalog.h"
 #include "player/client/sim_client.h"
 #include "player/client_audio_thread.h"
+#include "scenario/radio_outputs.h"
 
 #include <QJsonObject>
 #include <QString>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
-#include <vector>
-#include <set>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace sim {
 
@@ -31,9 +33,12 @@ public:
     // An interface-26 client: distortion and hiss are read from the audio the plugin processed
     // on that thread, beeps from the wave files it asked the client to play.
     void setAudioThread(const ClientAudioThread* audio) { audioThread_ = audio; }
-    // The hiss each radio should make for the signals announced to it: (1 - c)^2 / 2 + 0.025
-    // for the strongest signal c in reach.
-    std::map<std::string, double> expectedHiss() const;
+    // Where the player's settings ask each set to play and how loud.
+    void setRadioOutputs(const RadioOutputs& outputs) { outputs_ = outputs; }
+    // The hiss each radio should make in each channel for the signals announced to it:
+    // (1 - c)^2 / 2 + 0.025 for the strongest signal c in reach, times the set's volume, in the
+    // channels of its ear.
+    ClientAudioThread::NoiseByChannel expectedHiss() const;
     // An interface-8 client's audio system now: the speakers whose voice channel carries a
     // distortion effect, and the volume of every noise oscillator that plays unpaused.
     std::set<ClientId> distortedVoices() const;
@@ -68,6 +73,12 @@ private:
         QString radio;                    // "short", "long", "" when unknown
         std::optional<double> signal;     // the strongest on that radio, read from the hiss
         std::optional<double> ownSignal;  // this speaker's own, from what it announced
+        // A radio voice: the set's ear it is placed at ("left", "right", "both"; "" elsewhere),
+        // the channels that carry it ("left", "right", "both", "none" while it is silent,
+        // "between"), and how loud its set plays it (1 at 100 %).
+        QString ear;
+        QString channels;
+        std::optional<double> level;
         bool distorted = false;
         bool placed = false;
         Vector3 position{0, 0, 0};
@@ -97,6 +108,8 @@ private:
         double atMs;
         QString name;
         bool played;
+        QString ear;   // "left", "right", "both"; "" for a silent one
+        double level;  // 1 at the set's 100 %
     };
     struct Logged {
         double atMs;
@@ -109,16 +122,22 @@ private:
     // The strongest signal announced to each radio by the clients in view.
     std::map<QString, double> announcedStrongest() const;
     void noteCallsOnGone(double nowMs);
+    // Per radio, in the ear where it is loudest; and per ear (0 left, 1 right).
     std::map<QString, double> hissLevels() const;
-    std::map<QString, double> measuredHiss() const;
+    std::array<std::map<QString, double>, 2> hissByEar() const;
+    std::array<std::map<QString, double>, 2> measuredHiss() const;
+    // The ear of the set a voice is placed at, and the channels a voice placed there reaches.
+    static QString earOfPlacement(const Vector3& position);
+    static QString channelsOf(double leftShare);
+    void measureRadioVoice(ClientId speaker, const std::map<QString, double>& hiss, Hearing* hearing) const;
     QString nameOf(ClientId client) const;
 
     void readAudioCalls();
     void readPlays(double nowMs);
     void readPlayedFiles(double nowMs);
-    void addBeep(double nowMs, const QString& name, bool played);
+    void addBeep(double nowMs, const BeepCatalog::Heard& beep, bool played);
     void readHostRecords(double nowMs);
-    void noteHiss(double nowMs, const std::map<QString, double>& levels);
+    void noteHiss(double nowMs, const std::array<std::map<QString, double>, 2>& byEar);
     void noteVoices(double nowMs, const std::map<QString, double>& hiss);
     void releaseHeldNotes(double nowMs, double holdMs);
     void noteHearing(ClientId speaker, const Hearing& now, double atMs);
@@ -146,6 +165,8 @@ private:
     double heldMutesSinceMs_ = 0;
     std::vector<int> oscillators_;  // ids of the noise effects, in creation order
     std::map<QString, double> hiss_;
+    std::map<QString, QString> hissEar_;  // as the timeline last told it
+    RadioOutputs outputs_;
     std::deque<Beep> recentBeeps_;
     std::deque<Logged> recentLog_;
     QString microphone_;

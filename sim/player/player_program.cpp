@@ -4,6 +4,7 @@
 #include "player/client/plugin_library26.h"
 #include "player/client/sim_audio.h"
 #include "player/speech_bank.h"
+#include "scenario/radio_outputs.h"
 #include "session/message_link.h"
 #include "session/monotonic_clock.h"
 
@@ -135,6 +136,7 @@ void PlayerProgram::setup(const QJsonObject& message) {
     observer_ = std::make_unique<ListenerObserver>(
         client_, system_, [this](const QString& kind, const QString& text, double atMs) { note(kind, text, atMs); });
     observer_->setNames(names);
+    observer_->setRadioOutputs(RadioOutputs::fromJson(message["radioOutputs"].toObject()));
     loadSpeech(message["speech"].toArray());
     capturePath_ = message["capture"].toString();
     QCoreApplication::instance()->installEventFilter(this);
@@ -578,10 +580,12 @@ void PlayerProgram::refreshAudioVoices(bool duringEvent) {
     if (!audioThread_) {
         return;
     }
-    std::map<std::string, double> expected = observer_->expectedHiss();
+    ClientAudioThread::NoiseByChannel expected = observer_->expectedHiss();
     if (duringEvent) {
-        for (const auto& before : expectedHiss_) {
-            expected[before.first] = std::max(expected[before.first], before.second);
+        for (size_t c = 0; c < expected.size(); ++c) {
+            for (const auto& before : expectedHiss_[c]) {
+                expected[c][before.first] = std::max(expected[c][before.first], before.second);
+            }
         }
     } else {
         expectedHiss_ = expected;

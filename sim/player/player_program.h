@@ -103,17 +103,17 @@ private:
     std::unique_ptr<Microphone> microphone_;
     std::unique_ptr<ListenerObserver> observer_;
     std::unique_ptr<LoadedPlugin> library_;
-    SpeechSignal speech_;               // what the others say, as this client hears it
-    QString capturePath_;               // set: the plugin's sound is kept there for the rendering
+    SpeechSignal speech_;  // what the others say, as this client hears it
+    QString capturePath_;  // set: the plugin's sound is kept there for the rendering
     std::FILE* capture_ = nullptr;
     std::unique_ptr<FmodPlayback> fmodPlayback_;  // an interface-8 plugin's sound, when rendering
     std::unique_ptr<ClientAudioThread> audioThread_;
-    std::map<std::string, double> expectedHiss_;  // as last told to the audio thread after an event
+    ClientAudioThread::NoiseByChannel expectedHiss_;  // as last told to the audio thread after an event
     std::string commandId_;
     double epochMs_ = 0;
     bool x11_ = false;
     std::optional<BridgedPlugin::Setup> bridged_;  // set: a Windows player
-    bool running_ = false;  // the plugin is loaded and not shut down
+    bool running_ = false;                         // the plugin is loaded and not shut down
     bool talking_ = false;
     bool microphoneQueued_ = false;
     bool inspectionQueued_ = false;

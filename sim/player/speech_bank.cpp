@@ -85,33 +85,12 @@ bool runTool(const QString& program, const QStringList& arguments, QString* why)
     return true;
 }
 
-uint32_t little32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
 // The samples of a well-formed 48 kHz mono 16-bit PCM WAV; false for anything else.
 bool readMono16(const QByteArray& bytes, std::vector<short>* samples) {
     WavFormat format{};
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (!readWavFormat(raw, static_cast<size_t>(bytes.size()), &format) || format.channels != 1 ||
-        format.sampleRate != kSampleRate || format.bitsPerSample != 16) {
-        return false;
-    }
-    // readWavFormat has seen every chunk lie within the bytes.
-    int at = 12;
-    while (std::memcmp(bytes.constData() + at, "data", 4) != 0) {
-        const uint32_t size = little32(bytes.constData() + at + 4);
-        at += 8 + static_cast<int>(size + (size & 1));
-    }
-    const char* data = bytes.constData() + at + 8;
-    samples->resize(little32(bytes.constData() + at + 4) / 2);
-    for (size_t i = 0; i < samples->size(); ++i) {
-        const auto low = static_cast<unsigned char>(data[2 * i]);
-        const auto high = static_cast<unsigned char>(data[2 * i + 1]);
-        (*samples)[i] = static_cast<short>(static_cast<uint16_t>(low | high << 8));
-    }
-    return true;
+    return readWavSamples16(raw, static_cast<size_t>(bytes.size()), &format, samples) && format.channels == 1 &&
+           format.sampleRate == kSampleRate;
 }
 
 }  // namespace

@@ -73,6 +73,21 @@ std::vector<float> readWave(const QByteArray& bytes) {
 // Voices nearer than this, in the placed vector's units, play at full level.
 constexpr double kNearDistance = 5;
 
+// Equal-power panning by the direction p, from -1 (left) to 1 (right): {left, right}.
+std::pair<double, double> panned(double p) {
+    return {std::cos((p + 1) * M_PI / 4), std::sin((p + 1) * M_PI / 4)};
+}
+
+// A radio's sound comes from the set, at the listener's one ear (side -1 or 1), all on that
+// side, or centred (0).
+std::pair<double, double> fromTheSet(int side) {
+    return side < 0 ? std::make_pair(1.0, 0.0) : side > 0 ? std::make_pair(0.0, 1.0) : std::make_pair(kCentre, kCentre);
+}
+
+int sideOf(const QString& ear) {
+    return ear == "left" ? -1 : ear == "right" ? 1 : 0;
+}
+
 long long frameAt(double ms, long long frames) {
     return std::clamp<long long>(std::llround(ms * SessionRenderer::kRate / 1000.0), 0, frames);
 }
@@ -126,42 +141,51 @@ double SessionRenderer::talkStartMs(int speaker, double atMs) const {
     return start;
 }
 
-void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& stereo, std::vector<float>& radioBus,
+void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& stereo, RadioBuses& radioBuses,
                                const Kept* kept) const {
     const long long total = frames();
     const long long first = frameAt(band.startMs, total);
     const long long last = frameAt(band.endMs, total);
     const ClientId speaker = scenario_.players[static_cast<size_t>(band.speaker)].id;
     const bool radio = band.how == Hearing::ShortRadio || band.how == Hearing::LongRadio || band.how == Hearing::Radio;
+    const Point& p = band.placed;
+    // A radio voice comes from the set: beside the ear it is placed at, or in the middle.
+    const int side = p.x < 0 ? -1 : p.x > 0 ? 1 : 0;
     if (radio && band.distorted && kept) {
         const auto own = kept->voices.find(speaker);
         if (own != kept->voices.end()) {
+            const std::pair<double, double> ears = fromTheSet(side);
             for (long long i = first; i < last; ++i) {
-                const float sample = static_cast<float>(own->second[static_cast<size_t>(i)] * band.signal * kCentre);
-                stereo[static_cast<size_t>(2 * i)] += sample;
-                stereo[static_cast<size_t>(2 * i + 1)] += sample;
+                const double sample = own->second[static_cast<size_t>(i)] * band.signal;
+                stereo[static_cast<size_t>(2 * i)] += static_cast<float>(sample * ears.first);
+                stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(sample * ears.second);
             }
             return;
         }
     }
     const long long origin = frameAt(talkStartMs(band.speaker, band.startMs), total);
-    const Point& p = band.placed;
     // Inverse distance beyond a talking distance, and equal-power panning by the direction in
     // the listener's frame.
     const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     const double across = std::hypot(p.x, p.y);
-    const double pan = across > 0 ? p.x / across : 0;
     const double gain = radio ? band.signal : kNearDistance / std::max(kNearDistance, distance);
-    const double left = gain * std::cos((pan + 1) * M_PI / 4);
-    const double right = gain * std::sin((pan + 1) * M_PI / 4);
+    const std::pair<double, double> set = fromTheSet(side);
+    const std::pair<double, double> ears = panned(across > 0 ? p.x / across : 0);
+    const double left = gain * ears.first;
+    const double right = gain * ears.second;
     const std::vector<short> said = speech_.say(speaker, first - origin, last - first);
+    std::vector<float>* bus = nullptr;
+    if (radio && band.distorted) {
+        bus = &radioBuses[side];
+        bus->resize(static_cast<size_t>(total), 0.0f);
+    }
     for (long long i = first; i < last; ++i) {
         const double voice = said[static_cast<size_t>(i - first)] / 32768.0;
-        if (radio && band.distorted) {
-            radioBus[static_cast<size_t>(i)] += static_cast<float>(voice * gain);
+        if (bus != nullptr) {
+            (*bus)[static_cast<size_t>(i)] += static_cast<float>(voice * gain);
         } else if (radio) {
-            stereo[static_cast<size_t>(2 * i)] += static_cast<float>(voice * gain * kCentre);
-            stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(voice * gain * kCentre);
+            stereo[static_cast<size_t>(2 * i)] += static_cast<float>(voice * gain * set.first);
+            stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(voice * gain * set.second);
         } else {
             stereo[static_cast<size_t>(2 * i)] += static_cast<float>(voice * left);
             stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(voice * right);
@@ -172,21 +196,24 @@ void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& ster
 std::vector<float> SessionRenderer::mix(int listener) const {
     const long long total = frames();
     std::vector<float> stereo(static_cast<size_t>(2 * total), 0.0f);
-    std::vector<float> radioBus(static_cast<size_t>(total), 0.0f);
+    RadioBuses radioBuses;
     const auto found = captures_.find(listener);
-    const std::optional<Kept> laid =
-        found == captures_.end() ? std::nullopt : std::optional<Kept>(lay(found->second));
+    const std::optional<Kept> laid = found == captures_.end() ? std::nullopt : std::optional<Kept>(lay(found->second));
     const Kept* kept = laid ? &*laid : nullptr;
     for (const HearingBand& band : story_.bands) {
         if (band.listener == listener && band.how != Hearing::Muted && band.speaker >= 0) {
-            addVoice(band, stereo, radioBus, kept);
+            addVoice(band, stereo, radioBuses, kept);
         }
     }
-    SimEffects::distort(radioBus);
-    for (long long i = 0; i < total; ++i) {
-        const float centred = static_cast<float>(kCentre * radioBus[static_cast<size_t>(i)]);
-        stereo[static_cast<size_t>(2 * i)] += centred;
-        stereo[static_cast<size_t>(2 * i + 1)] += centred;
+    // The radio's distortion on what each set plays, then the set's place.
+    for (auto& bus : radioBuses) {
+        SimEffects::distort(bus.second);
+        const std::pair<double, double> ears = fromTheSet(bus.first);
+        for (long long i = 0; i < total; ++i) {
+            const float sample = bus.second[static_cast<size_t>(i)];
+            stereo[static_cast<size_t>(2 * i)] += static_cast<float>(ears.first * sample);
+            stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(ears.second * sample);
+        }
     }
     if (kept && !kept->noise.empty()) {
         for (size_t i = 0; i < stereo.size(); ++i) {
@@ -203,9 +230,9 @@ std::vector<float> SessionRenderer::mix(int listener) const {
     return stereo;
 }
 
-// The noise oscillator each radio plays, at the volume the plugin set for it, the same on both
-// channels, as a radio's loudspeaker is one sound (the interface-26 module adds its own hiss
-// that way too).
+// The noise oscillator each radio plays, at the volume the plugin set for it, the same on every
+// channel it reaches, as a radio's loudspeaker is one sound (the interface-26 module adds its
+// own hiss that way too, into the channels of its set's ear).
 void SessionRenderer::addHiss(int listener, std::vector<float>& stereo) const {
     std::map<QString, std::vector<const HissStep*>> byRadio;
     for (const HissStep& step : story_.hiss) {
@@ -221,19 +248,24 @@ void SessionRenderer::addHiss(int listener, std::vector<float>& stereo) const {
             const long long first = frameAt(steps[k]->atMs, total);
             const long long last = k + 1 < steps.size() ? frameAt(steps[k + 1]->atMs, total) : total;
             const double level = steps[k]->level;
+            const bool left = steps[k]->ear != "right";
+            const bool right = steps[k]->ear != "left";
             for (long long i = first; i < last && level > 0; ++i) {
                 const float sample = noise.next(level);
-                stereo[static_cast<size_t>(2 * i)] += sample;
-                stereo[static_cast<size_t>(2 * i + 1)] += sample;
+                stereo[static_cast<size_t>(2 * i)] += left ? sample : 0.0f;
+                stereo[static_cast<size_t>(2 * i + 1)] += right ? sample : 0.0f;
             }
         }
     }
 }
 
+// A beep plays from its set as a radio voice does: at the set's volume, beside the ear it sits
+// at or in the middle.
 void SessionRenderer::addBeep(const StoryMark& beep, std::vector<float>& stereo) const {
     const char* fileName = nullptr;
+    const StoryMark::Beep placed = beep.beep();
     for (const auto& known : kBeepFiles) {
-        if (beep.text == known.first) {
+        if (placed.sound == known.first) {
             fileName = known.second;
         }
     }
@@ -244,10 +276,13 @@ void SessionRenderer::addBeep(const StoryMark& beep, std::vector<float>& stereo)
     const std::vector<float> sound = readWave(file.readAll());
     const long long total = frames();
     const long long first = frameAt(beep.atMs, total);
+    const std::pair<double, double> ears = fromTheSet(sideOf(placed.ear));
+    const double left = placed.level * ears.first;
+    const double right = placed.level * ears.second;
     for (size_t k = 0; k < sound.size() && first + static_cast<long long>(k) < total; ++k) {
         const size_t i = static_cast<size_t>(first) + k;
-        stereo[2 * i] += static_cast<float>(sound[k] * kCentre);
-        stereo[2 * i + 1] += static_cast<float>(sound[k] * kCentre);
+        stereo[2 * i] += static_cast<float>(sound[k] * left);
+        stereo[2 * i + 1] += static_cast<float>(sound[k] * right);
     }
 }
 

@@ -3,8 +3,9 @@
 // player's voice client played it. Works from the session's story after the session, never on
 // its event path.
 //
-// 3D voices are placed as the plugin placed them and muted ones are silent. Radio voices and
-// the hiss are the sound the listener's client kept: the interface-26 module's own output, or
+// 3D voices are placed as the plugin placed them and muted ones are silent; radio voices and
+// beeps come from their set, beside the ear the plugin placed it at or in the middle. Radio
+// voices and the hiss are the sound the listener's client kept: the interface-26 module's own output, or
 // for interface 8 what the simulated audio system played of the effects the plugin created in
 // it (FmodPlayback). Where nothing was kept, the same effects (SimEffects) follow the
 // observer's notes. The beeps are the plugin's own files, played where it played them.
@@ -47,6 +48,9 @@ private:
         std::vector<float> noise;                       // stereo
     };
 
+    // The distorted radio voices of each set's place (-1 left, 0 middle, 1 right), mono.
+    using RadioBuses = std::map<int, std::vector<float>>;
+
     struct Capture {
         const AudioCapture* capture;
         double startMs;
@@ -56,8 +60,7 @@ private:
     // A listener's capture laid out along the session, made only while that listener is mixed.
     Kept lay(const Capture& capture) const;
     double talkStartMs(int speaker, double atMs) const;
-    void addVoice(const HearingBand& band, std::vector<float>& stereo, std::vector<float>& radioBus,
-                  const Kept* kept) const;
+    void addVoice(const HearingBand& band, std::vector<float>& stereo, RadioBuses& radioBuses, const Kept* kept) const;
     void addHiss(int listener, std::vector<float>& stereo) const;
     void addBeep(const StoryMark& beep, std::vector<float>& stereo) const;
 

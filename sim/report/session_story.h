@@ -37,9 +37,11 @@ struct HearingBand {
     double startMs = 0;
     double endMs = 0;
     Hearing how = Hearing::Heard3d;
-    double signal = 1;       // a radio voice's signal, 0..1
-    bool distorted = true;   // a radio voice: through the radio's distortion
-    Point placed;            // a 3D voice: where the plugin placed it, in the listener's frame
+    double signal = 1;      // a radio voice's signal, 0..1
+    bool distorted = true;  // a radio voice: through the radio's distortion
+    // Where the plugin placed it, in the listener's frame: a 3D voice where the speaker is, a
+    // radio voice at the set, beside the listener's ear or at the centre.
+    Point placed;
 };
 
 // A radio level the listener's plugin set for its hiss, from atMs until the next step.
@@ -48,6 +50,7 @@ struct HissStep {
     double atMs = 0;
     QString radio;  // "the short-range radio", "the long-range radio"
     double level = 0;
+    QString ear = "both";  // "left", "right", "both"
 };
 
 struct StoryMark {
@@ -55,7 +58,16 @@ struct StoryMark {
     int player = -1;
     double atMs = 0;
     Kind kind = Kind::Beep;
-    QString text;  // "the end beep of the short-range radio", "moves from A to B"
+    QString text;  // "the end beep of the short-range radio in the left ear at 50 %", "moves from A to B"
+
+    // A beep's text read back: which beep ("the end beep of the short-range radio"), the ear
+    // its set plays it in and at what level.
+    struct Beep {
+        QString sound;
+        QString ear = "both";  // "left", "right", "both"
+        double level = 1;
+    };
+    Beep beep() const;
 };
 
 // A stretch of time in which a player's voice went out: talking, with a radio keyed or not.

@@ -8,6 +8,8 @@ namespace sim {
 
 namespace {
 
+constexpr double kEarOffset = 0.01;
+
 Hearing radioNamed(const QString& name) {
     if (name == "the short-range radio") {
         return Hearing::ShortRadio;
@@ -43,7 +45,7 @@ SessionStory StoryBuilder::build(const Scenario& scenario, const std::vector<QJs
 }
 
 void StoryBuilder::read(const QJsonObject& note) {
-    static const QRegExp hissLevel("^hiss on (.+) (?:at|now) ([-0-9.e]+)$");
+    static const QRegExp hissLevel("^hiss on (.+) (?:at|now) ([-0-9.e]+)(?: in the (left|right) ear)?$");
     static const QRegExp hissStops("^hiss on (.+) stops$");
     static const QRegExp moved("^moves from .* to .*$");
     const int player = scenario_.playerIndex(note["player"].toString());
@@ -59,7 +61,8 @@ void StoryBuilder::read(const QJsonObject& note) {
     } else if (kind == "talk" || kind == "leave" || kind == "crash") {
         readTalk(player, text, atMs);
     } else if (kind == "hiss" && (matcher = hissLevel).exactMatch(text)) {
-        story_.hiss.push_back({player, atMs, matcher.cap(1), matcher.cap(2).toDouble()});
+        const QString ear = matcher.cap(3).isEmpty() ? QString("both") : matcher.cap(3);
+        story_.hiss.push_back({player, atMs, matcher.cap(1), matcher.cap(2).toDouble(), ear});
     } else if (kind == "hiss" && (matcher = hissStops).exactMatch(text)) {
         story_.hiss.push_back({player, atMs, matcher.cap(1), 0});
     } else if (kind == "beep" && text.startsWith("beep: ")) {
@@ -73,8 +76,9 @@ void StoryBuilder::read(const QJsonObject& note) {
 // next stretch.
 void StoryBuilder::readHearing(int listener, const QString& text, double atMs) {
     static const QRegExp placed("^hears (.+) in 3D at \\(([^,]+), ([^,]+), ([^)]+)\\)$");
-    static const QRegExp radio("^hears (.+) over (the short-range radio|the long-range radio|a radio)"
-                               "(?:, signal ([-0-9.e]+))?(, not distorted)?$");
+    static const QRegExp radio(
+        "^hears (.+) over (the short-range radio|the long-range radio|a radio)"
+        "(?: in the (left|right) ear)?(?:, signal ([-0-9.e]+))?(, not distorted)?$");
     static const QRegExp muted("^has (.+) muted while .+ talks$");
     static const QRegExp gone("^no longer hears (.+)$");
     HearingBand band;
@@ -86,8 +90,10 @@ void StoryBuilder::readHearing(int listener, const QString& text, double atMs) {
         band.placed = {matcher.cap(2).toDouble(), matcher.cap(3).toDouble(), matcher.cap(4).toDouble()};
     } else if ((matcher = radio).exactMatch(text)) {
         band.how = radioNamed(matcher.cap(2));
-        band.signal = matcher.cap(3).isEmpty() ? 1 : std::clamp(matcher.cap(3).toDouble(), 0.0, 1.0);
-        band.distorted = matcher.cap(4).isEmpty();
+        // The plugin places a voice heard over a set in one ear just beside that ear.
+        band.placed.x = matcher.cap(3) == "left" ? -kEarOffset : matcher.cap(3) == "right" ? kEarOffset : 0;
+        band.signal = matcher.cap(4).isEmpty() ? 1 : std::clamp(matcher.cap(4).toDouble(), 0.0, 1.0);
+        band.distorted = matcher.cap(5).isEmpty();
     } else if ((matcher = muted).exactMatch(text)) {
         band.how = Hearing::Muted;
     } else if ((matcher = gone).exactMatch(text)) {

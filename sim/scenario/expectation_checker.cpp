@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace sim {
 
@@ -20,6 +21,7 @@ constexpr double kVolumeTolerance = 0.02;
 constexpr double kHissTolerance = 0.005;
 constexpr double kMeasuredHissShare = 0.05;
 constexpr double kCentreTolerance = 1e-6;
+constexpr double kLevelTolerance = 0.05;
 
 QString microphoneName(const QString& state) {
     return state == "voice" ? "voice-activated" : state;
@@ -50,6 +52,39 @@ QString inInterface(const QString& text, int api) {
         translated.replace(QRegularExpression(QString("\\b%1\\b").arg(code.first)), code.second);
     }
     return translated;
+}
+
+// " in the left ear", " in both ears".
+QString inEar(const QString& ear) {
+    return ear == "both" ? QString(" in both ears") : " in the " + ear + " ear";
+}
+
+QString percentText(double level) {
+    return numberText(level * 100, 1) + " %";
+}
+
+// Where a radio voice is and how loud, as found: its set's place, the channels that carry it,
+// its level.
+QString placementFound(const QJsonObject& voice) {
+    static const std::map<QString, QString> kChannels{{"left", "the left channel"},
+                                                      {"right", "the right channel"},
+                                                      {"both", "both channels"},
+                                                      {"between", "both channels, unevenly"},
+                                                      {"none", "no channel: it is silent"}};
+    const QString ear = voice["ear"].toString();
+    const QString place = ear == "both"   ? QString("both ears")
+                          : ear.isEmpty() ? "no set's place, at " + foundPoint(voice["position"].toArray())
+                                          : "the " + ear + " ear";
+    const auto channels = kChannels.find(voice["channels"].toString());
+    return QString("; placed in %1, carried by %2, at %3")
+        .arg(place, channels == kChannels.end() ? QString("no channel yet") : channels->second,
+             voice["level"].isDouble() ? percentText(voice["level"].toDouble()) : QString("no level yet"));
+}
+
+// A silent voice (its set at 0 %) is where it is placed: no channel tells otherwise.
+bool earMatches(const QJsonObject& voice, const QString& ear) {
+    const QString channels = voice["channels"].toString();
+    return voice["ear"].toString() == ear && (channels == ear || channels == "none");
 }
 
 bool centred(const QJsonObject& voice, double tolerance) {
@@ -84,6 +119,12 @@ QString ExpectationChecker::expected(const Check& check) const {
                                    : QString());
         case CheckKind::HearsRadio: {
             QString text = QString("%1 hears %2 over %3").arg(listener, other, radioName(check.text));
+            if (check.ear) {
+                text += inEar(*check.ear);
+            }
+            if (check.level) {
+                text += " at about " + percentText(*check.level);
+            }
             if (check.value) {
                 text += " with volume about " + numberText(*check.value, 3);
             }
@@ -99,8 +140,9 @@ QString ExpectationChecker::expected(const Check& check) const {
         case CheckKind::Microphone:
             return QString("%1's microphone is %2").arg(listener, microphoneName(check.text));
         case CheckKind::Beep:
-            return QString("%1 heard %2 in the last %3 ms")
-                .arg(listener, BeepCatalog::describe(check.text))
+            return QString("%1 heard %2%3%4 in the last %5 ms")
+                .arg(listener, BeepCatalog::describe(check.text), check.ear ? inEar(*check.ear) : QString(),
+                     check.level ? " at about " + percentText(*check.level) : QString())
                 .arg(check.withinMs);
         case CheckKind::Log:
             return check.text == "none"
@@ -109,7 +151,8 @@ QString ExpectationChecker::expected(const Check& check) const {
                              .arg(listener, check.text)
                              .arg(check.withinMs);
         case CheckKind::Hiss: {
-            const QString where = check.text == "any" ? QString() : " on " + radioName(check.text);
+            const QString where = (check.text == "any" ? QString() : " on " + radioName(check.text)) +
+                                  (check.ear ? inEar(*check.ear) : QString());
             return *check.value == 0
                        ? QString("%1 hears no hiss%2").arg(listener, where)
                        : QString("%1 hears a hiss of about %2%3").arg(listener, numberText(*check.value, 3), where);
@@ -245,7 +288,15 @@ CheckOutcome ExpectationChecker::judgeHearing(const Check& check, const QJsonObj
     }
     const bool radioMatches = check.text == "any" || voice["radio"].toString() == check.text;
     const bool distortionMatches = !check.distorted || voice["distorted"].toBool() == *check.distorted;
-    outcome.passed = kind == "radio" && radioMatches && radioVolumeMatches(check, voice, snapshot) && distortionMatches;
+    const bool placeMatches = !check.ear || earMatches(voice, *check.ear);
+    const bool levelMatches =
+        !check.level ||
+        (voice["level"].isDouble() && near(voice["level"].toDouble(), *check.level, tolerance(check, kLevelTolerance)));
+    if (kind == "radio" && (check.ear || check.level)) {
+        outcome.found += placementFound(voice);
+    }
+    outcome.passed = kind == "radio" && radioMatches && radioVolumeMatches(check, voice, snapshot) &&
+                     distortionMatches && placeMatches && levelMatches;
     return outcome;
 }
 
@@ -289,10 +340,21 @@ CheckOutcome ExpectationChecker::judgeBeep(const Check& check, const QJsonObject
     QStringList names;
     for (const QJsonValue& value : snapshot["beeps"].toArray()) {
         const QJsonObject beep = value.toObject();
-        if (beep["played"].toBool()) {
+        if (!beep["played"].toBool()) {
+            continue;
+        }
+        const QString ear = beep["ear"].toString();
+        const double level = beep["level"].toDouble();
+        QString where;
+        if (check.ear || check.level) {
+            where = (ear.isEmpty() ? QString(", silent,") : inEar(ear)) + " at " + percentText(level);
+        }
+        heard << QString("%1%2 at %3 s")
+                     .arg(BeepCatalog::describe(beep["beep"].toString()), where, secondsText(beep["t"].toDouble()));
+        // Only a beep in that ear and at that level counts.
+        if ((!check.ear || ear == *check.ear) &&
+            (!check.level || near(level, *check.level, tolerance(check, kLevelTolerance)))) {
             names << beep["beep"].toString();
-            heard << QString("%1 at %2 s")
-                         .arg(BeepCatalog::describe(beep["beep"].toString()), secondsText(beep["t"].toDouble()));
         }
     }
     const QString listener = nameOf(check.player);
@@ -322,6 +384,9 @@ CheckOutcome ExpectationChecker::judgeLog(const Check& check, const QJsonObject&
 }
 
 CheckOutcome ExpectationChecker::judgeHiss(const Check& check, const QJsonObject& snapshot) const {
+    if (check.ear) {
+        return judgeHissInEar(check, snapshot);
+    }
     const QJsonObject hiss = snapshot["hiss"].toObject();
     const double shortLevel = hiss["short"].toDouble();
     const double longLevel = hiss["long"].toDouble();
@@ -334,6 +399,32 @@ CheckOutcome ExpectationChecker::judgeHiss(const Check& check, const QJsonObject
     const double fallback =
         snapshot["api"].toInt() == 26 ? std::max(kHissTolerance, kMeasuredHissShare * *check.value) : kHissTolerance;
     return CheckOutcome{near(level, *check.value, tolerance(check, fallback)), expected(check), found};
+}
+
+// In one ear, or in each of both: the hiss of that radio there.
+CheckOutcome ExpectationChecker::judgeHissInEar(const Check& check, const QJsonObject& snapshot) const {
+    const QJsonObject byEar = snapshot["hissByEar"].toObject();
+    const QStringList ears = *check.ear == "both" ? QStringList{"left", "right"} : QStringList{*check.ear};
+    const double fallback =
+        snapshot["api"].toInt() == 26 ? std::max(kHissTolerance, kMeasuredHissShare * *check.value) : kHissTolerance;
+    bool passed = true;
+    QStringList found;
+    for (const QString& ear : ears) {
+        const QJsonObject hiss = byEar[ear].toObject();
+        const double shortLevel = hiss["short"].toDouble();
+        const double longLevel = hiss["long"].toDouble();
+        // Any hiss in that ear: noise that should come from no radio there counts too.
+        const double unknown = hiss["unknown"].toDouble();
+        const double level = check.text == "short"  ? shortLevel
+                             : check.text == "long" ? longLevel
+                                                    : std::max({shortLevel, longLevel, unknown});
+        passed = passed && near(level, *check.value, tolerance(check, fallback));
+        found << QString("in the %1 ear %2 on the short-range radio, %3 on the long-range radio")
+                         .arg(ear, numberText(shortLevel, 4), numberText(longLevel, 4)) +
+                     (unknown > 0 ? QString(", %1 from no radio that should hiss there").arg(numberText(unknown, 4))
+                                  : QString());
+    }
+    return CheckOutcome{passed, expected(check), nameOf(check.player) + "'s hiss: " + found.join("; ")};
 }
 
 bool ExpectationChecker::voiceMatches(const Check& check, const QJsonObject& voice, QString* found) const {

@@ -33,6 +33,7 @@ private:
     CheckOutcome judgeBeep(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeLog(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeHiss(const Check& check, const QJsonObject& snapshot) const;
+    CheckOutcome judgeHissInEar(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeVoices(const Check& check, const QJsonObject& voices) const;
     bool voiceMatches(const Check& check, const QJsonObject& voice, QString* found) const;
 

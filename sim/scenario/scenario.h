@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct Check {
     std::optional<bool> distorted;
     std::optional<bool> muted;
     std::optional<bool> centred;
+    std::optional<QString> ear;   // HearsRadio, Hiss, Beep: "left", "right", "both"
+    std::optional<double> level;  // HearsRadio, Beep: the set's volume, 1 at 100 %
     int withinMs = 1000;
     std::optional<double> tolerance;
 };
@@ -117,6 +120,9 @@ struct PlayerSetup {
     bool plugin = true;  // false: a voice client without the plugin, which sends only raw commands
     QString says{};      // the words the player speaks; empty: its name and call sign
     QString platform{};  // "linux", "win64", "win32" (the module under Wine); empty: not set
+    // Keys of the player's own settings file and their values as written there, unchecked:
+    // what the plugin makes of them is the plugin's to say.
+    std::map<QString, QString> settings{};
 };
 
 struct Scenario {

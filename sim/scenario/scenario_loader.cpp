@@ -402,7 +402,8 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
     }
     const QJsonObject object = value.toObject();
     attempt([&] {
-        allowKeys(object, field, {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform"});
+        allowKeys(object, field,
+                  {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform", "settings"});
     });
     if (!object.contains("name")) {
         fail(field + ".name", "missing");
@@ -450,6 +451,9 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
             player->platform = readChoice(object["platform"], field + ".platform", {"linux", "win64", "win32"});
         });
     }
+    if (object.contains("settings")) {
+        attempt([&] { player->settings = readPlayerSettings(object["settings"], field + ".settings"); });
+    }
     if (object.contains("game")) {
         attempt([&] {
             if (!object["game"].isObject()) {
@@ -458,6 +462,29 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
             player->game = readGame(object["game"].toObject(), field + ".game", {});
         });
     }
+}
+
+// The keys of the player's settings file, with their values as the file is to hold them. A value
+// is not judged here: one the plugin does not take is for the plugin to warn of.
+std::map<QString, QString> ScenarioLoader::readPlayerSettings(const QJsonValue& value, const QString& field) {
+    static const std::set<QString> kKeys = {"shortRadioEar", "shortRadioVolume", "longRadioEar", "longRadioVolume"};
+    if (!value.isObject()) {
+        fail(field, "must be an object such as {\"longRadioEar\": \"left\"}, not " + describe(value));
+    }
+    const QJsonObject object = value.toObject();
+    allowKeys(object, field, kKeys);
+    std::map<QString, QString> settings;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString()) {
+            settings[it.key()] = it.value().toString();
+        } else if (it.value().isDouble()) {
+            settings[it.key()] = QString::number(it.value().toDouble(), 'g', 15);
+        } else {
+            fail(field + "." + it.key(),
+                 "must be a text or a number, as the file holds it, not " + describe(it.value()));
+        }
+    }
+    return settings;
 }
 
 void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {
@@ -618,10 +645,10 @@ void ScenarioLoader::readCommand(const QJsonValue& value, const QString& field, 
 
 std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, const QString& field,
                                                     const Scenario& scenario, int player) {
-    static const std::set<QString> kKeys = {"hears",   "in3d",        "overRadio",  "volume",   "distorted",
-                                            "gone",    "doesNotHear", "microphone", "beep",     "log",
-                                            "within",  "hiss",        "radio",      "voiceOf",  "muted",
-                                            "centred", "position",    "channel",    "tolerance"};
+    static const std::set<QString> kKeys = {"hears",       "in3d",       "overRadio", "volume",  "distorted", "gone",
+                                            "doesNotHear", "microphone", "beep",      "log",     "within",    "hiss",
+                                            "radio",       "voiceOf",    "muted",     "centred", "position",  "channel",
+                                            "tolerance",   "ear",        "level"};
     if (value.isArray()) {
         std::vector<Check> checks;
         const QJsonArray list = value.toArray();
@@ -654,6 +681,24 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
     }
     const int withinMs = object.contains("within") ? readInt(object["within"], field + ".within", 1, kMaxTimeMs) : 1000;
     needs("radio", "hiss");
+    if (object.contains("ear") && !object.contains("overRadio") && !object.contains("hiss") &&
+        !object.contains("beep")) {
+        fail(field + ".ear", "belongs to \"overRadio\", \"hiss\" or \"beep\", which are missing");
+    }
+    if (object.contains("level") && !object.contains("overRadio") && !object.contains("beep")) {
+        fail(field + ".level", "belongs to \"overRadio\" or \"beep\", which are missing");
+    }
+    const std::optional<QString> ear =
+        object.contains("ear")
+            ? std::optional<QString>(readChoice(object["ear"], field + ".ear", {"left", "right", "both"}))
+            : std::nullopt;
+    std::optional<double> level;
+    if (object.contains("level")) {
+        level = readNumber(object["level"], field + ".level");
+        if (*level < 0) {
+            fail(field + ".level", "must be 0 or more: 1 is the set's sound at 100 %");
+        }
+    }
     needs("muted", "voiceOf");
     needs("centred", "voiceOf");
     needs("position", "voiceOf");
@@ -672,7 +717,12 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         checks.push_back(check);
     };
     if (object.contains("hears")) {
-        add(readHearing(object, field, scenario, player));
+        Check check = readHearing(object, field, scenario, player);
+        if (check.kind == CheckKind::HearsRadio) {
+            check.ear = ear;
+            check.level = level;
+        }
+        add(check);
     }
     if (object.contains("doesNotHear")) {
         Check check;
@@ -704,6 +754,11 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         check.text =
             readChoice(object["beep"], field + ".beep", {"none", "any", "short-end", "long-start", "long-end"});
         check.withinMs = withinMs;
+        check.ear = ear;
+        check.level = level;
+        if ((ear || level) && check.text == "none") {
+            fail(field + (ear ? ".ear" : ".level"), "no beep plays in any ear or at any level");
+        }
         add(check);
     }
     if (object.contains("log")) {
@@ -722,6 +777,7 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         check.value = readNumber(object["hiss"], field + ".hiss");
         check.text =
             object.contains("radio") ? readChoice(object["radio"], field + ".radio", {"short", "long", "any"}) : "any";
+        check.ear = ear;
         add(check);
     }
     if (object.contains("voiceOf")) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,7 @@ private:
     void readChannels(const QJsonValue& value, Scenario* scenario);
     void readPlayers(const QJsonValue& value, Scenario* scenario);
     void readPlayer(const QJsonValue& value, const QString& field, const Scenario& scenario, PlayerSetup* player);
+    std::map<QString, QString> readPlayerSettings(const QJsonValue& value, const QString& field);
     void readTimeline(const QJsonValue& value, Scenario* scenario);
     TimelineEntry readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario);
     void readAction(const QJsonObject& object, const QString& action, const QString& field, const Scenario& scenario,

@@ -5,10 +5,12 @@
 #include "report/number_text.h"
 #include "report/rendered_report.h"
 #include "report/story_builder.h"
+#include "scenario/radio_outputs.h"
 #include "scenario/traffic_checker.h"
 #include "session/message_link.h"
 #include "session/monotonic_clock.h"
 #include "session/player_process.h"
+#include "session/player_settings_file.h"
 #include "session/x_display.h"
 
 #include <QCoreApplication>
@@ -122,6 +124,12 @@ bool Session::start() {
     if (scenario_.channelPassword) {
         environment.insert("VALDRA_CHANNEL_PASSWORD", *scenario_.channelPassword);
     }
+    // The radios play as each player's own settings file says, whatever the caller's
+    // environment would set over it.
+    for (const char* variable :
+         {"VALDRA_SHORT_RADIO_EAR", "VALDRA_SHORT_RADIO_VOLUME", "VALDRA_LONG_RADIO_EAR", "VALDRA_LONG_RADIO_VOLUME"}) {
+        environment.remove(variable);
+    }
     provisionalEpochMs_ = monotonicMs();
     for (size_t i = 0; i < scenario_.players.size(); ++i) {
         auto player = std::make_unique<PlayerProcess>(static_cast<int>(i), scenario_.players[i]);
@@ -145,6 +153,9 @@ bool Session::start() {
         if (runtimeDir_.isValid() && QDir().mkdir(runtime)) {
             QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             playerEnvironment.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        if (!prepareConfiguration(*player, &playerEnvironment)) {
+            return false;
         }
         player->start(options_.program, name, playerEnvironment, display);
         players_.push_back(std::move(player));
@@ -198,6 +209,26 @@ QJsonArray Session::serverClients() const {
 QString Session::configPath(const PlayerProcess& player) const {
     const QString folder = runtimeDir_.filePath("config/" + player.setup().name);
     return runtimeDir_.isValid() && QDir().mkpath(folder) ? folder + "/" : QString();
+}
+
+// The player's configuration folder, holding its settings file when the scenario gives it
+// settings. An interface-26 client names the folder to its plugin; an interface-8 plugin on
+// Linux looks for its file under the user's configuration folder, which is this one for the
+// player's process alone.
+bool Session::prepareConfiguration(const PlayerProcess& player, QProcessEnvironment* environment) {
+    const QString folder = configPath(player);
+    if (folder.isEmpty()) {
+        return true;  // no private folder: the plugin finds no file, as on a client without one
+    }
+    if (platformOf(player.setup(), options_) == "linux") {
+        environment->insert("XDG_CONFIG_HOME", QDir::cleanPath(folder));
+    }
+    QString error;
+    if (!player.setup().settings.empty() && !PlayerSettingsFile::write(folder, player.setup().settings, &error)) {
+        report_.failure(QString("%1: %2").arg(player.setup().name, error));
+        return false;
+    }
+    return true;
 }
 
 // One Wine server runs every program of its prefix, one request at a time: the Windows players
@@ -256,6 +287,7 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
                        {"wineRun", windows ? options_.wineRun : QString()},
                        {"wineDir", windows ? wineDir(player) : QString()},
                        {"configPath", configPath(player)},
+                       {"radioOutputs", RadioOutputs::fromSettings(player.setup().settings).toJson()},
                        {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
                        {"channels", channels},
                        {"clients", serverClients()},

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -90,6 +91,7 @@ private:
     QJsonObject setupMessage(const PlayerProcess& player) const;
     QString wineDir(const PlayerProcess& player) const;  // empty: the players share one prefix
     QString configPath(const PlayerProcess& player) const;
+    bool prepareConfiguration(const PlayerProcess& player, QProcessEnvironment* environment);
     QJsonArray serverClients() const;
     void beginTimeline();
     void runEntry(const TimelineEntry& entry);

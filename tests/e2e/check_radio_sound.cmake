@@ -2,12 +2,7 @@
 # sox: the radio voice is band-limited next to the clean 3D voice of the same phrase, and each
 # listener's hiss is as loud as the signal it got calls for.
 #   cmake -DSIM=... -DSCENARIO=... -DWORK=... [-DMODULE=--api8] -P check_radio_sound.cmake
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${SIM} --quiet --seed 1 ${MODULE} --render ${WORK} ${SCENARIO} RESULT_VARIABLE status
-                OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the session failed (${status}):\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/render_session.cmake)
 
 # rms(VAR player start length [sox effect...]): the left channel's RMS amplitude there.
 function(rms var player start span)

@@ -4,12 +4,7 @@
 #   cmake -DSIM=... [-DMODULE=--api8] -DSCENARIO=... -DWORK=... -DPLAYERS=a,b -DMS=<scenario length in ms> -DCASES=...
 #         -P check_render.cmake
 # Cases, joined by commas: "player|start s|length s|channel (1 left, 2 right)|sound or silence".
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${SIM} --quiet --seed 1 ${MODULE} --render ${WORK} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE out
-                ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the session failed (${status}):\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/render_session.cmake)
 string(REPLACE "," ";" PLAYERS "${PLAYERS}")
 string(REPLACE "," ";" CASES "${CASES}")
 foreach(player IN LISTS PLAYERS)

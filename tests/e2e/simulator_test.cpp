@@ -3,6 +3,8 @@
 // the checks.
 
 #include "player/audio_capture.h"
+#include "player/beep_catalog.h"
+#include "player/client/sim_effects.h"
 #include "player/client_audio_thread.h"
 #include "player/fmod_playback.h"
 #include "player/game_state.h"
@@ -10,15 +12,18 @@
 #include "player/speech_signal.h"
 #include "report/session_report.h"
 #include "scenario/expectation_checker.h"
+#include "scenario/radio_outputs.h"
 #include "scenario/scenario_loader.h"
 #include "scenario/traffic_checker.h"
 #include "session/lag_stats.h"
 #include "session/network.h"
+#include "session/player_settings_file.h"
 #include "session/traffic_meter.h"
 #include "session/voice_server.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <string>
@@ -649,6 +655,30 @@ TEST_F(ScenarioFile, NamesTheFieldOfAMistake) {
         {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
             "timeline": [{"at": 5, "until": 5, "player": "a", "speak": true}]})",
          "timeline[0].until: 5 ms is not after \"at\" (5 ms)"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A", "settings": 5}]})",
+         "players[0].settings: must be an object such as {\"longRadioEar\": \"left\"}, not 5"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A",
+             "settings": {"longRadioPan": "left"}}]})",
+         "players[0].settings.longRadioPan: unknown field; expected one of longRadioEar, longRadioVolume, "
+         "shortRadioEar, shortRadioVolume"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A",
+             "settings": {"longRadioEar": true}}]})",
+         "players[0].settings.longRadioEar: must be a text or a number, as the file holds it, not true"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}, {"name": "b", "id": 2, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"hears": "b", "in3d": true, "ear": "left"}}]})",
+         "timeline[0].expect.ear: belongs to \"overRadio\", \"hiss\" or \"beep\", which are missing"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"hiss": 0.1, "level": 0.5}}]})",
+         "timeline[0].expect.level: belongs to \"overRadio\" or \"beep\", which are missing"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"hiss": 0.1, "ear": "middle"}}]})",
+         "timeline[0].expect.ear: must be one of \"left\", \"right\", \"both\", not \"middle\""},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"beep": "any", "level": -1}}]})",
+         "timeline[0].expect.level: must be 0 or more"},
+        {R"({"channels": [{"path": "A"}], "players": [{"name": "a", "id": 1, "channel": "A"}],
+            "timeline": [{"at": 5, "player": "a", "expect": {"beep": "none", "ear": "left"}}]})",
+         "timeline[0].expect.ear: no beep plays in any ear or at any level"},
     };
     for (const auto& row : cases) {
         const QString path = write(row.first);
@@ -1072,6 +1102,309 @@ TEST(SpeechSignal, RepeatsThePhraseWithAPauseAndGivesTheOthersASignalOfTheirOwn)
     EXPECT_GT(difference / 4800, 500);
     speech.setPhrase(5, {});
     EXPECT_FALSE(speech.hasPhrase(5));
+}
+
+// A player's settings pass to its file as the scenario gives them, whatever they hold; the
+// checks of where a radio is heard take an ear and a level.
+TEST_F(ScenarioFile, ReadsAPlayersSettingsAndWhereItHearsARadio) {
+    const QString path = write(R"({
+      "channels": [{"path": "Lobby"}],
+      "players": [
+        {"name": "lead", "id": 2, "channel": "Lobby",
+         "settings": {"longRadioEar": "left", "longRadioVolume": 50, "shortRadioEar": "sideways", "shortRadioVolume": "250 %"}},
+        {"name": "hq", "id": 3, "channel": "Lobby"}
+      ],
+      "timeline": [
+        {"at": 5, "player": "lead", "expect": [
+          {"hears": "hq", "overRadio": "long", "ear": "left", "level": 0.5},
+          {"hiss": 0.1, "radio": "long", "ear": "left"},
+          {"beep": "long-end", "ear": "right", "level": 1.5, "within": 200}]}
+      ]
+    })");
+    Scenario scenario;
+    QString error;
+    ASSERT_TRUE(ScenarioLoader::load(path, &scenario, &error)) << error.toStdString();
+    const std::map<QString, QString> settings{{"longRadioEar", "left"},
+                                              {"longRadioVolume", "50"},
+                                              {"shortRadioEar", "sideways"},
+                                              {"shortRadioVolume", "250 %"}};
+    EXPECT_EQ(scenario.players[0].settings, settings);
+    EXPECT_TRUE(scenario.players[1].settings.empty());
+    const std::vector<Check>& checks = scenario.timeline[0].checks;
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_EQ(checks[0].kind, CheckKind::HearsRadio);
+    EXPECT_EQ(checks[0].ear, QString("left"));
+    EXPECT_EQ(checks[0].level, 0.5);
+    EXPECT_EQ(checks[1].kind, CheckKind::Hiss);
+    EXPECT_EQ(checks[1].ear, QString("left"));
+    EXPECT_FALSE(checks[1].level);
+    EXPECT_EQ(checks[2].kind, CheckKind::Beep);
+    EXPECT_EQ(checks[2].ear, QString("right"));
+    EXPECT_EQ(checks[2].level, 1.5);
+}
+
+// The expectation the simulator measures against reads the keys as the plugin documents them.
+TEST(RadioOutputs, ReadsEachSetsEarAndVolumeAsThePluginTakesThem) {
+    const RadioOutputs outputs = RadioOutputs::fromSettings({{"shortRadioEar", "RIGHT"},
+                                                             {"shortRadioVolume", "150%"},
+                                                             {"longRadioEar", "Left"},
+                                                             {"longRadioVolume", "050"}});
+    EXPECT_EQ(outputs.of("short").ear, "right");
+    EXPECT_EQ(outputs.of("short").gain, 1.5);
+    EXPECT_EQ(outputs.of("long").ear, "left");
+    EXPECT_EQ(outputs.of("long").gain, 0.5);
+    EXPECT_TRUE(outputs.of("long").reaches(0));
+    EXPECT_FALSE(outputs.of("long").reaches(1));
+    // None of these is a value the plugin takes: each keeps the default, both ears at 100 %.
+    for (const char* bad : {"sideways", "", " left", "201", "-5", "50.5", "25 %", "%", "1000"}) {
+        const RadioOutputs kept = RadioOutputs::fromSettings({{"shortRadioEar", bad}, {"shortRadioVolume", bad}});
+        EXPECT_EQ(kept.of("short").ear, "both") << bad;
+        EXPECT_EQ(kept.of("short").gain, 1.0) << bad;
+    }
+    const RadioOutputs none = RadioOutputs::fromSettings({});
+    EXPECT_TRUE(none.of("short").reaches(0) && none.of("short").reaches(1));
+    const RadioOutputs carried = RadioOutputs::fromJson(outputs.toJson());
+    EXPECT_EQ(carried.of("short").ear, "right");
+    EXPECT_EQ(carried.of("long").gain, 0.5);
+}
+
+// What the file holds is what the INI reader gives back, to the character, and only its
+// owner may read it.
+TEST(PlayerSettingsFile, QtsReaderGivesBackEveryValueAsWritten) {
+    QTemporaryDir folder;
+    const std::map<QString, QString> settings{{"longRadioEar", "left"},
+                                              {"longRadioVolume", "25 %"},
+                                              {"shortRadioEar", " a, \"b\\"},
+                                              {"shortRadioVolume", ""}};
+    QString error;
+    ASSERT_TRUE(PlayerSettingsFile::write(folder.path(), settings, &error)) << error.toStdString();
+    const QString path = folder.filePath("valdra_radio/settings.ini");
+    QSettings read(path, QSettings::IniFormat);
+    for (const auto& setting : settings) {
+        EXPECT_EQ(read.value(setting.first).toString(), setting.second) << setting.first.toStdString();
+    }
+    EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(PlayerSettingsFile::text({{"longRadioEar", "left"}}), QByteArray("[General]\nlongRadioEar=left\n"));
+}
+
+// The beep of a set in one ear or at another volume is a stereo copy of the beep's own file:
+// told apart by what it holds, where, and how loud.
+TEST(BeepCatalog, TellsWhereAndHowLoudACopyOfABeepPlaysIt) {
+    QFile resource(":/simulator/rbt_short.wav");
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray original = resource.readAll();
+    std::vector<short> mono(static_cast<size_t>((original.size() - 44) / 2));
+    std::memcpy(mono.data(), original.constData() + 44, mono.size() * 2);
+    const auto copy = [&mono](double left, double right) {
+        std::vector<short> stereo;
+        for (short sample : mono) {
+            stereo.push_back(static_cast<short>(std::lround(sample * left)));
+            stereo.push_back(static_cast<short>(std::lround(sample * right)));
+        }
+        QByteArray bytes("RIFF");
+        const auto append = [&bytes](uint32_t value, int size) {
+            for (int i = 0; i < size; ++i) {
+                bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
+            }
+        };
+        const uint32_t data = static_cast<uint32_t>(stereo.size() * 2);
+        append(36 + data, 4);
+        bytes.append("WAVEfmt ");
+        append(16, 4), append(1, 2), append(2, 2), append(44100, 4), append(44100 * 4, 4), append(4, 2), append(16, 2);
+        bytes.append("data");
+        append(data, 4);
+        bytes.append(reinterpret_cast<const char*>(stereo.data()), static_cast<int>(data));
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    };
+    const BeepCatalog catalog;
+    const struct {
+        std::vector<unsigned char> bytes;
+        const char* name;
+        const char* ear;
+        double level;
+    } cases[] = {
+        {std::vector<unsigned char>(original.begin(), original.end()), "short-end", "both", 1},
+        {copy(0.5, 0), "short-end", "left", 0.5},
+        {copy(0, 1.5), "short-end", "right", 1.5},
+        {copy(0.25, 0.25), "short-end", "both", 0.25},
+        {copy(0, 0), "short-end", "", 0},
+        {copy(0.5, 0.25), "unknown", "both", 1},  // not one of the copies a set plays
+    };
+    for (const auto& row : cases) {
+        const BeepCatalog::Heard heard = catalog.identifyPlaced(row.bytes);
+        EXPECT_EQ(heard.name, row.name) << row.ear << " " << row.level;
+        EXPECT_EQ(heard.ear, row.ear) << row.name << " " << row.level;
+        EXPECT_NEAR(heard.level, row.level, 0.001) << row.name << " " << row.ear;
+    }
+}
+
+// A stand-in for an interface-26 plugin with a set in the left ear at half its volume: speaker
+// 5's voice through the known radio effect at half, and noise in the left channel only.
+constexpr double kLeftNoise = 0.1;
+std::atomic<int> leftMixesSeen{0};
+void editAtHalf(uint64_t, uint16_t client, short* samples, int frames, int) {
+    static SimEffects::Distortion effect = SimEffects::interface26Effect();
+    if (client == 5) {
+        for (int i = 0; i < frames; ++i) {
+            samples[i] = static_cast<short>(std::lround(effect.next(samples[i] / 32768.0f) * 32768.0 * 0.5));
+        }
+    }
+}
+void addLeftNoise(uint64_t, short* samples, int frames, int channels, const unsigned int*, unsigned int* fill) {
+    static uint32_t state = 54321;
+    for (int i = 0; i < frames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double uniform = state / 2147483648.0 - 1;
+        samples[i * channels] = static_cast<short>(std::lround(samples[i * channels] + uniform * kLeftNoise * 32767));
+    }
+    *fill = 3;
+    ++leftMixesSeen;
+}
+
+TEST(ClientAudioThread, MeasuresARadioVoicesLevelAndChannelAndEachChannelsNoise) {
+    SpeechSignal speech;
+    std::vector<short> tone(48000);
+    for (size_t k = 0; k < tone.size(); ++k) {
+        tone[k] = static_cast<short>(std::lround(6000 * std::sin(2 * M_PI * 700 * static_cast<double>(k) / 48000)));
+    }
+    speech.setPhrase(5, tone);
+    ClientAudioThread audio(&editAtHalf, &addLeftNoise, 1, nullptr, speech);
+    std::map<ClientId, ClientAudioThread::Voice> voices;
+    voices[5].position = Vector3{-0.01f, 0, 0};
+    voices[6].position = Vector3{0, 0, 0};  // unchanged: no radio voice
+    ClientAudioThread::NoiseByChannel expected;
+    expected[0]["long"] = 0.2 * 0.5;
+    audio.setVoices(voices, true, expected);
+    audio.start();
+    for (int wait = 0; wait < 300 && leftMixesSeen < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const ClientAudioThread::Measure measure = audio.measure();
+    audio.stop();
+    ASSERT_EQ(measure.sounds.size(), 1u);
+    EXPECT_NEAR(measure.sounds.at(5).level, 0.5, 0.01);
+    EXPECT_NEAR(measure.sounds.at(5).leftShare, 1, 1e-6);
+    EXPECT_NEAR(measure.channelShares[0].at("long"), kLeftNoise, kLeftNoise * 0.03);
+    EXPECT_TRUE(measure.channelShares[1].empty());
+    EXPECT_NEAR(measure.shares.at("long"), kLeftNoise, kLeftNoise * 0.03);
+    const std::array<double, 2> left = ClientAudioThread::placement(Vector3{-0.01f, 0, 0});
+    EXPECT_NEAR(left[1], 0, 1e-12);
+    const std::array<double, 2> centre = ClientAudioThread::placement(Vector3{0, 0, 0});
+    EXPECT_EQ(centre[0], centre[1]);
+}
+
+// A radio voice's ear is where the plugin placed it and the channel that carries it; its level
+// is its set's volume; a hiss and a beep are judged in their ear.
+TEST(ExpectationChecker, JudgesTheEarAndLevelARadioIsHeardAt) {
+    const Scenario scenario = alphaAndBravo();
+    const ExpectationChecker checker(scenario);
+    Check onRight = bravoHearsAlphaOnShort(0.75);
+    onRight.ear = "right";
+    onRight.level = 1.5;
+    Check silentOnLeft = bravoHearsAlphaOnShort(0.75);
+    silentOnLeft.value.reset();
+    silentOnLeft.ear = "left";
+    silentOnLeft.level = 0;
+    const auto heard = [](const char* ear, const char* channels, QJsonValue level, QJsonArray position) {
+        QJsonObject voice = ::sim::voice("radio", "short", 0.75, 0.75, true, position);
+        voice["ear"] = ear;
+        voice["channels"] = channels;
+        voice["level"] = level;
+        return voice;
+    };
+    const struct {
+        const Check& check;
+        QJsonObject voice;
+        bool passed;
+        const char* found;
+    } cases[] = {
+        {onRight, heard("right", "right", 1.49, {0.01, 0, 0}), true,
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted; placed in the right ear, carried by "
+         "the right channel, at 149 %"},
+        {onRight, heard("right", "left", 1.49, {0.01, 0, 0}), false,
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted; placed in the right ear, carried by "
+         "the left channel, at 149 %"},
+        {onRight, heard("both", "both", 1.49, {0, 0, 0}), false,
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted; placed in both ears, carried by both "
+         "channels, at 149 %"},
+        {onRight, heard("right", "right", 1.0, {0.01, 0, 0}), false,
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted; placed in the right ear, carried by "
+         "the right channel, at 100 %"},
+        {onRight, heard("right", "", QJsonValue(), {0.01, 0, 0}), false,
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted; placed in the right ear, carried by "
+         "no channel yet, at no level yet"},
+        {silentOnLeft, heard("left", "none", 0.0, {-0.01, 0, 0}), true,
+         "bravo hears alpha over the short-range radio, volume 0.75, distorted; placed in the left ear, carried by "
+         "no channel: it is silent, at 0 %"},
+    };
+    for (const auto& row : cases) {
+        const CheckOutcome outcome = checker.judge(row.check, snapshotWith(2, row.voice), "Lobby");
+        EXPECT_EQ(outcome.passed, row.passed) << row.found;
+        EXPECT_EQ(outcome.found.toStdString(), row.found);
+    }
+    EXPECT_EQ(checker.expected(onRight).toStdString(),
+              "bravo hears alpha over the short-range radio in the right ear at about 150 % with volume about 0.75");
+
+    Check hiss;
+    hiss.kind = CheckKind::Hiss;
+    hiss.player = 1;
+    hiss.text = "long";
+    hiss.value = 0.1025;
+    hiss.ear = "left";
+    Check none = hiss;
+    none.value = 0;
+    none.ear = "right";
+    Check everywhere = hiss;
+    everywhere.ear = "both";
+    QJsonObject snapshot = snapshotWith(2, QJsonObject());
+    snapshot["hissByEar"] = QJsonObject{{"left", QJsonObject{{"short", 0.0}, {"long", 0.1025}}},
+                                        {"right", QJsonObject{{"short", 0.084}, {"long", 0.0}}}};
+    const CheckOutcome inLeft = checker.judge(hiss, snapshot, "Lobby");
+    EXPECT_TRUE(inLeft.passed);
+    EXPECT_EQ(inLeft.expected.toStdString(),
+              "bravo hears a hiss of about 0.102 on the long-range radio in the left ear");
+    EXPECT_EQ(inLeft.found.toStdString(),
+              "bravo's hiss: in the left ear 0 on the short-range radio, 0.1025 on the long-range radio");
+    EXPECT_TRUE(checker.judge(none, snapshot, "Lobby").passed);
+    EXPECT_FALSE(checker.judge(everywhere, snapshot, "Lobby").passed);
+    // No hiss in an ear: not even noise that should come from no radio there.
+    Check quietRight = none;
+    quietRight.text = "any";
+    QJsonObject quiet = snapshot;
+    quiet["hissByEar"] = QJsonObject{{"left", QJsonObject{{"short", 0.0}, {"long", 0.1025}}},
+                                     {"right", QJsonObject{{"short", 0.0}, {"long", 0.0}}}};
+    QJsonObject strayNoise = snapshot;
+    strayNoise["hissByEar"] = QJsonObject{{"left", QJsonObject{{"short", 0.0}, {"long", 0.1025}}},
+                                          {"right", QJsonObject{{"short", 0.0}, {"long", 0.0}, {"unknown", 0.1025}}}};
+    EXPECT_TRUE(checker.judge(quietRight, quiet, "Lobby").passed);
+    EXPECT_FALSE(checker.judge(quietRight, snapshot, "Lobby").passed);  // the short-range set's hiss
+    const CheckOutcome stray = checker.judge(quietRight, strayNoise, "Lobby");
+    EXPECT_FALSE(stray.passed);
+    EXPECT_EQ(stray.expected.toStdString(), "bravo hears no hiss in the right ear");
+    EXPECT_EQ(stray.found.toStdString(),
+              "bravo's hiss: in the right ear 0 on the short-range radio, 0 on the long-range "
+              "radio, 0.1025 from no radio that should hiss there");
+
+    Check beep;
+    beep.kind = CheckKind::Beep;
+    beep.player = 1;
+    beep.text = "long-end";
+    beep.ear = "left";
+    beep.level = 0.5;
+    const auto beeped = [&snapshot](const char* ear, double level) {
+        QJsonObject answer = snapshot;
+        answer["beeps"] =
+            QJsonArray{QJsonObject{{"t", 900}, {"beep", "long-end"}, {"played", true}, {"ear", ear}, {"level", level}}};
+        return answer;
+    };
+    EXPECT_TRUE(checker.judge(beep, beeped("left", 0.5), "Lobby").passed);
+    EXPECT_FALSE(checker.judge(beep, beeped("both", 0.5), "Lobby").passed);
+    const CheckOutcome louder = checker.judge(beep, beeped("left", 1), "Lobby");
+    EXPECT_FALSE(louder.passed);
+    EXPECT_EQ(louder.expected.toStdString(),
+              "bravo heard the end beep of the long-range radio in the left ear at about 50 % in the last 1000 ms");
+    EXPECT_EQ(louder.found.toStdString(),
+              "bravo heard the end beep of the long-range radio in the left ear at 100 % at 0.900 s");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "report/session_renderer.h"
 #include "report/story_builder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,41 @@ TEST(StoryBuilder, WhatIsStillGoingOnAtTheEndLastsUntilTheEnd) {
     EXPECT_TRUE(story.players[2].points.empty());
 }
 
+// A set in one ear tells it: its voices and hiss there, its beeps there at its volume.
+TEST(StoryBuilder, ReadsTheEarAndLevelOfASetInOneEar) {
+    const Scenario scenario = threePlayers();
+    const SessionStory story = StoryBuilder::build(
+        scenario,
+        {note(1000, "alpha", "talk", "talks"),
+         note(1040, "bravo", "hear", "hears alpha over the long-range radio in the left ear, signal 0.4"),
+         note(1040, "bravo", "hiss", "hiss on the long-range radio at 0.1025 in the left ear"),
+         note(2000, "charlie", "hear",
+              "hears alpha over the short-range radio in the right ear, signal 0.5, not distorted"),
+         note(3000, "bravo", "beep", "beep: the end beep of the long-range radio in the left ear at 50 %"),
+         note(3000, "charlie", "beep", "beep: the end beep of the short-range radio at 150 %")},
+        {});
+    const HearingBand& left = bandOf(story, 1, Hearing::LongRadio);
+    EXPECT_EQ(left.placed.x, -0.01);
+    EXPECT_EQ(left.signal, 0.4);
+    EXPECT_TRUE(left.distorted);
+    const HearingBand& right = bandOf(story, 2, Hearing::ShortRadio);
+    EXPECT_EQ(right.placed.x, 0.01);
+    EXPECT_FALSE(right.distorted);
+    ASSERT_EQ(story.hiss.size(), 1u);
+    EXPECT_EQ(story.hiss[0].level, 0.1025);
+    EXPECT_EQ(story.hiss[0].ear, "left");
+    ASSERT_EQ(story.marks.size(), 2u);
+    const StoryMark::Beep inLeft = story.marks[0].beep();
+    EXPECT_EQ(story.marks[0].text, "the end beep of the long-range radio in the left ear at 50 %");
+    EXPECT_EQ(inLeft.sound, "the end beep of the long-range radio");
+    EXPECT_EQ(inLeft.ear, "left");
+    EXPECT_EQ(inLeft.level, 0.5);
+    const StoryMark::Beep louder = story.marks[1].beep();
+    EXPECT_EQ(louder.sound, "the end beep of the short-range radio");
+    EXPECT_EQ(louder.ear, "both");
+    EXPECT_EQ(louder.level, 1.5);
+}
+
 double rms(const std::vector<float>& stereo, int channel, double fromMs, double toMs) {
     double power = 0;
     long long count = 0;
@@ -143,6 +178,25 @@ protected:
         band.startMs = startMs;
         band.endMs = endMs;
         return band;
+    }
+
+    // A capture as a player's client keeps it, read back: alpha's voice at a quarter of full
+    // scale all along, and the mix's added noise, 0 for the first 2 s and noise after that.
+    static bool keep(AudioCapture* capture, short noise) {
+        QTemporaryDir folder;  // each test runs in a process of its own, side by side
+        const QString path = folder.filePath("capture.bin");
+        std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+        if (file == nullptr) {
+            return false;
+        }
+        AudioCapture::writeHead(file, 0);
+        for (long long first = 0; first < 480000; first += 480) {
+            AudioCapture::writeBlock(file, 2, 1, first, std::vector<short>(480, 8192));
+            AudioCapture::writeBlock(file, AudioCapture::kMix, 2, first,
+                                     std::vector<short>(960, first < 96000 ? 0 : noise));
+        }
+        std::fclose(file);
+        return capture->read(path);
     }
 
     Scenario scenario;
@@ -184,27 +238,17 @@ TEST_F(Rendering, TakesTheRadioVoiceAndHissFromWhatThePluginMadeWhereItWasKept) 
     EXPECT_LT(rms(modelled, 0, 3100, 10000), 1e-5);
 
     AudioCapture capture;
-    const QString path = QDir::temp().filePath("valdra-story-test-capture.bin");
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    ASSERT_NE(file, nullptr);
-    AudioCapture::writeHead(file, 0);
-    for (long long first = 0; first < 480000; first += 480) {
-        AudioCapture::writeBlock(file, 2, 1, first, std::vector<short>(480, 8192));  // alpha's voice, a quarter
-        AudioCapture::writeBlock(file, AudioCapture::kMix, 2, first, std::vector<short>(960, first < 96000 ? 0 : 100));
-    }
-    std::fclose(file);
-    ASSERT_TRUE(capture.read(path));
-    QFile::remove(path);
+    ASSERT_TRUE(keep(&capture, 100));
     SessionRenderer renderer(scenario, story, speech);
     renderer.setCapture(1, capture, 500);  // the capture's sample 0 at 0.5 s
     const std::vector<float> kept = renderer.mix(1);
     const float voice = static_cast<float>(0.25 * 0.5 * std::cos(M_PI / 4));
     const float noise = 100 / 32768.0f;
     const std::pair<double, float> samples[] = {
-        {1500, voice},           // the kept voice, at the band's signal, centred
-        {2600, voice + noise},   // and the kept noise from 2.5 s of scenario time on
-        {3500, noise},           // the noise the plugin added goes on after the voice
-        {200, 0.0f},             // before the capture began
+        {1500, voice},          // the kept voice, at the band's signal, centred
+        {2600, voice + noise},  // and the kept noise from 2.5 s of scenario time on
+        {3500, noise},          // the noise the plugin added goes on after the voice
+        {200, 0.0f},            // before the capture began
     };
     for (const auto& row : samples) {
         const size_t frame = static_cast<size_t>(row.first * 48);
@@ -213,12 +257,49 @@ TEST_F(Rendering, TakesTheRadioVoiceAndHissFromWhatThePluginMadeWhereItWasKept) 
     }
 }
 
+// A set in one ear: its voice, kept or modelled, its hiss and its beeps come from that side only,
+// the beeps at the set's volume; a set in both ears plays them centred.
+TEST_F(Rendering, PlaysASetInOneEarOnThatSideOnly) {
+    HearingBand left = band(Hearing::LongRadio, 500, 2500);
+    left.placed = {-0.01, 0, 0};
+    HearingBand right = band(Hearing::ShortRadio, 3000, 5000);
+    right.placed = {0.01, 0, 0};
+    right.distorted = false;
+    story.bands = {left, right};
+    story.hiss = {{1, 500, "the long-range radio", 0.3, "left"}, {1, 2500, "the long-range radio", 0, "left"}};
+    story.marks = {{1, 6000, StoryMark::Kind::Beep, "the end beep of the short-range radio in the right ear at 50 %"},
+                   {1, 8000, StoryMark::Kind::Beep, "the end beep of the short-range radio"}};
+    const std::vector<float> ears = SessionRenderer(scenario, story, speech).mix(1);
+    EXPECT_GT(rms(ears, 0, 600, 2400), 0.1);  // the voice under the hiss of 0.3
+    EXPECT_EQ(rms(ears, 1, 500, 2500), 0);
+    EXPECT_GT(rms(ears, 1, 3100, 4900), 0.02);
+    EXPECT_EQ(rms(ears, 0, 3000, 5000), 0);
+    const double inRight = rms(ears, 1, 6000, 6200);
+    EXPECT_GT(inRight, 0.005);
+    EXPECT_EQ(rms(ears, 0, 6000, 6200), 0);
+    // Centred at full volume: cos(pi / 4) on each side where the right ear alone got a half.
+    EXPECT_NEAR(rms(ears, 0, 8000, 8200), inRight / 0.5 * std::cos(M_PI / 4), 1e-4);
+    EXPECT_NEAR(rms(ears, 1, 8000, 8200), rms(ears, 0, 8000, 8200), 1e-6);
+
+    AudioCapture capture;
+    ASSERT_TRUE(keep(&capture, 0));
+    SessionRenderer renderer(scenario, story, speech);
+    renderer.setCapture(1, capture, 0);
+    const std::vector<float> kept = renderer.mix(1);
+    const size_t frame = 1500 * 48;
+    EXPECT_FLOAT_EQ(kept[2 * frame], 0.25f);  // the kept voice at the band's signal, all on the left
+    EXPECT_FLOAT_EQ(kept[2 * frame + 1], 0.0f);
+}
+
 // Player names come from scenario files: none may lead the file out of the report's folder.
 TEST(SessionRenderer, NamesEveryPlayersFileInsideTheFolder) {
     const std::pair<const char*, const char*> cases[] = {
-        {"alpha", "alpha.wav"},           {"squad lead-2_b.3", "squad lead-2_b.3.wav"},
-        {"../../etc/x", "_.._.._etc_x.wav"}, {"/abs", "_abs.wav"},
-        {".hidden", "_.hidden.wav"},      {"", "_.wav"},
+        {"alpha", "alpha.wav"},
+        {"squad lead-2_b.3", "squad lead-2_b.3.wav"},
+        {"../../etc/x", "_.._.._etc_x.wav"},
+        {"/abs", "_abs.wav"},
+        {".hidden", "_.hidden.wav"},
+        {"", "_.wav"},
         {"a\\b:c", "a_b_c.wav"},
     };
     for (const auto& row : cases) {

@@ -8,6 +8,8 @@ namespace sim {
 namespace {
 
 constexpr double kDrive = 3;
+constexpr double kModuleDrive = 2.5;
+constexpr double kModuleCeiling = 0.5;  // of full scale
 
 }  // namespace
 
@@ -31,10 +33,17 @@ double SimEffects::Distortion::Section::run(double x) {
     return y;
 }
 
-SimEffects::Distortion::Distortion() : highPass_(section(true, 300)), lowPass_(section(false, 3000)) {}
+SimEffects::Distortion::Distortion() : Distortion(kDrive, std::tanh(kDrive)) {}
+
+SimEffects::Distortion::Distortion(double drive, double divisor)
+    : highPass_(section(true, 300)), lowPass_(section(false, 3000)), drive_(drive), divisor_(divisor) {}
 
 float SimEffects::Distortion::next(float sample) {
-    return static_cast<float>(std::tanh(kDrive * lowPass_.run(highPass_.run(sample))) / std::tanh(kDrive));
+    return static_cast<float>(std::tanh(drive_ * lowPass_.run(highPass_.run(sample))) / divisor_);
+}
+
+SimEffects::Distortion SimEffects::interface26Effect() {
+    return Distortion(kModuleDrive, 1 / kModuleCeiling);
 }
 
 void SimEffects::Distortion::run(short* samples, int frames) {

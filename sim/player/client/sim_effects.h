@@ -17,6 +17,8 @@ public:
     class Distortion {
     public:
         Distortion();
+        // The same filters, then tanh(drive · x) / divisor.
+        Distortion(double drive, double divisor);
         float next(float sample);
         void run(short* samples, int frames);  // in place, 16-bit
 
@@ -30,7 +32,15 @@ public:
 
         Section highPass_;
         Section lowPass_;
+        double drive_;
+        double divisor_;
     };
+
+    // The interface-26 module's radio effect as that module describes it: the same band-pass,
+    // then a tanh-like clip driven at 2.5 times the band-limited level with a ceiling of half
+    // of full scale, so that quiet speech comes out 1.25 times louder. The simulator's
+    // yardstick for how loud the module's radio voice is at 100 %.
+    static Distortion interface26Effect();
 
     // A whole voice through a fresh distortion effect.
     static void distort(std::vector<float>& mono);

@@ -54,6 +54,7 @@ bool readWavFormat(const unsigned char* bytes, size_t length, WavFormat* format)
     PcmFormat fmt;
     bool haveData = false;
     size_t dataBytes = 0;
+    size_t dataOffset = 0;
     size_t at = 12;
     while (at + 8 <= length) {
         const unsigned char* chunk = bytes + at;
@@ -66,6 +67,7 @@ bool readWavFormat(const unsigned char* bytes, size_t length, WavFormat* format)
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             haveData = true;
             dataBytes = size;
+            dataOffset = at + 8;
         }
         at += 8 + size + (size & 1);
     }
@@ -77,6 +79,19 @@ bool readWavFormat(const unsigned char* bytes, size_t length, WavFormat* format)
     format->bitsPerSample = fmt.bits;
     format->dataBytes = dataBytes;
     format->durationMs = 1000.0 * static_cast<double>(dataBytes / fmt.blockAlign) / fmt.sampleRate;
+    format->dataOffset = dataOffset;
+    return true;
+}
+
+bool readWavSamples16(const unsigned char* bytes, size_t length, WavFormat* format, std::vector<short>* samples) {
+    if (!readWavFormat(bytes, length, format) || format->bitsPerSample != 16) {
+        return false;
+    }
+    const unsigned char* data = bytes + format->dataOffset;
+    samples->resize(format->dataBytes / 2);
+    for (size_t i = 0; i < samples->size(); ++i) {
+        (*samples)[i] = static_cast<short>(little16(data + 2 * i));
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // createSound does when it opens a sound from memory.
 
 #include <cstddef>
+#include <vector>
 
 namespace sim {
 
@@ -12,9 +13,12 @@ struct WavFormat {
     int bitsPerSample;
     size_t dataBytes;
     double durationMs;
+    size_t dataOffset;  // where the samples start in the bytes
 };
 
 // False for anything but a well-formed PCM WAV whose chunks lie within the bytes.
 bool readWavFormat(const unsigned char* bytes, size_t length, WavFormat* format);
+// The samples of a 16-bit one, its channels interleaved; false for anything else.
+bool readWavSamples16(const unsigned char* bytes, size_t length, WavFormat* format, std::vector<short>* samples);
 
 }  // namespace sim
