@@ -18,9 +18,11 @@ tests='radio_mixer|api26\.'
 
 export TSAN_OPTIONS="suppressions=$root/tools/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
-# The test programs those suites come from: the mixer's and every one built for interface 26.
+# The test programs those suites come from: the mixer's, on both its paths, and every one built
+# for interface 26.
 tsan_targets() {
-  cmake --build "$build_dir" --target help | sed -n 's/^\.\.\. \(test_radio_mixer\|test_api26\|test_[a-z0-9_]*_api26\)$/\1/p'
+  cmake --build "$build_dir" --target help |
+    sed -n 's/^\.\.\. \(test_radio_mixer\|test_radio_mixer_portable\|test_api26\|test_[a-z0-9_]*_api26\)$/\1/p'
 }
 
 if [ "${1:-build}" = test ]; then
