@@ -134,8 +134,13 @@ TEST(ShippedLibrary, NeedsOnlyQtTheRuntimeAndTheAudioOperations) {
             continue;
         }
 #endif
+        // The C++ runtime linked into the module leaves weak references to the transactional
+        // memory library, which only its transaction clones call: none where that library is
+        // not loaded.
+        const bool transactional =
+            startsWith(symbol.name, "_ITM_") || startsWith(symbol.name, "transaction clone for ");
         const bool allowed = hasVersion(symbol.name, runtimeVersions) ||
-                             (symbol.type == 'w' && startFileReferences.count(symbol.name) != 0);
+                             (symbol.type == 'w' && (startFileReferences.count(symbol.name) != 0 || transactional));
         EXPECT_TRUE(allowed) << "unexpected undefined symbol: " << symbol.type << " " << symbol.name;
     }
     EXPECT_EQ(audioOperations, (std::set<std::string>{
