@@ -22,7 +22,16 @@ function(valdra_package package target api)
     list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/plugins/)
     list(APPEND depends ${dependency})
   endwhile()
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.ini.in ${stage}/package.ini @ONLY)
+  # package.ini says the version the build carries, known only when it builds: configured here
+  # with the version left to fill in, then filled in at each build that changes it.
+  set(VALDRA_PACKAGE_VERSION "@VALDRA_PACKAGE_VERSION@")
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.ini.in ${stage}/package.ini.in @ONLY)
+  add_custom_command(OUTPUT ${stage}/package.ini
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${stage}/package.ini.in -DOUTPUT=${stage}/package.ini
+            -DVERSION_FILE=${VALDRA_VERSION_DIR}/version.txt -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package_ini.cmake
+    DEPENDS ${stage}/package.ini.in ${VALDRA_VERSION_DIR}/version.txt valdra_version
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package_ini.cmake
+    VERBATIM)
   if(VALDRA_ZIP)
     add_custom_command(OUTPUT ${package}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/plugins ${package}

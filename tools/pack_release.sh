@@ -9,8 +9,12 @@
 # The packages hold the build's packages' files, repacked in one order with one time
 # (SOURCE_DATE_EPOCH, which release.sh takes from the commit) and plain permissions, so that
 # the release's bytes follow from the modules alone: whenever and wherever they were built and
-# packed, one commit gives one release. OUT_DIR is emptied first.
+# packed, one commit gives one release. OUT_DIR may be new, empty or hold an earlier release,
+# whose files are replaced; a folder holding anything else is refused, untouched. A development
+# build (a version such as 1.1.0-dev+12.gabc1234, cmake/version.cmake) is no release.
 set -euo pipefail
+# shellcheck source=tools/release_folder.sh
+source "$(dirname "$0")/release_folder.sh"
 
 if [ $# != 3 ] || [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0" >&2
@@ -81,24 +85,29 @@ release_notes() {
 
 version=$(package_version "$build/valdra_radio.ts3_plugin")
 [ -n "$version" ] || fail "$build/valdra_radio.ts3_plugin names no version"
-rm -rf "$out"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  fail "$build is a development build ($version), not a release: release a commit tagged v<version> (tools/release.sh)"
+release_folder_check pack_release.sh "$out" || exit 1
+# Written aside first, so that a failure leaves OUT_DIR as it was.
+stage=$work/release
+mkdir "$stage"
 
 for package in "${packages[@]}"; do
   built=$build/$package.ts3_plugin
   [ -f "$built" ] || fail "$built is missing: build the packages first"
   [ "$(package_version "$built")" = "$version" ] || fail "$built is not of version $version"
-  repack "$built" "$out/$package-$version.ts3_plugin"
+  repack "$built" "$stage/$package-$version.ts3_plugin"
   # Each packed module's debug information, named by package, version and platform:
   # valdra_radio_win64.dll in valdra_radio gives valdra_radio-VERSION-win64.dll.debug.
   for module in "$work"/unpacked/plugins/*; do
     platform_file=$(basename "$module")
-    cp "$(debug_file "$module")" "$out/$package-$version-${platform_file#valdra_radio_}.debug"
+    cp "$(debug_file "$module")" "$stage/$package-$version-${platform_file#valdra_radio_}.debug"
   done
 done
-chmod 644 "$out"/*
+chmod 644 "$stage"/*
 
-release_notes "$version" >"$out/RELEASE_NOTES.md" || fail "$changelog has no section \"## [$version]\""
-(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs sha256sum >SHA256SUMS)
+release_notes "$version" >"$stage/RELEASE_NOTES.md" || fail "$changelog has no section \"## [$version]\""
+(cd "$stage" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs sha256sum >SHA256SUMS)
+release_folder_clear "$out"
+mv "$stage"/* "$out"/
 echo "$version"

@@ -9,17 +9,25 @@
 #   RELEASE_NOTES.md                        the version's section of CHANGELOG.md
 #   SHA256SUMS                              the checksums of the files above
 #
-# VERSION is the project's (project() in CMakeLists.txt), the one the modules report. Two
-# releases of one commit are the same bytes, wherever and whenever they are made.
+# VERSION is the project's (project() in CMakeLists.txt), the one the modules report. A
+# release is made on purpose: HEAD must be tagged vVERSION (make the tag first:
+# git tag -a vVERSION -m "Valdra radio VERSION"), CHANGELOG.md must have the section
+# "## [VERSION] - DATE" and an empty Unreleased section; otherwise it refuses, before building.
+# Two releases of one tag are the same bytes, wherever and whenever they are made.
 #
 #   tools/release.sh                 refuses when the work tree has uncommitted changes
 #   tools/release.sh --allow-dirty   releases HEAD anyway, without those changes
-#   tools/release.sh --out DIR       writes DIR instead of dist/ (emptied first)
+#   tools/release.sh --out DIR       writes DIR instead of dist/
+#
+# The folder written to must be new, empty, or hold an earlier release alone, whose files are
+# replaced; one that holds anything else is refused, and nothing in it is touched.
 #
 # It sets up the machine first (tools/setup.sh); BUILD_JOBS compilers at once (default: one per
 # processor). The exit status is 0 when the release is written.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/release_folder.sh
+source "$root/tools/release_folder.sh"
 out=$root/dist
 allow_dirty=0
 
@@ -55,11 +63,42 @@ step() {
   printf '%-8s %s\n' "$name" "$(took "$start")"
 }
 
+refuse() {
+  echo "release.sh: $*" >&2
+  exit 1
+}
+
+release_folder_check release.sh "$out" || exit 1
+commit=$(git -C "$root" rev-parse --verify HEAD)
+
+# What the commit releases: its project() version, that version's changelog section, an empty
+# Unreleased section, and the tag.
+version=$(git -C "$root" show "$commit:CMakeLists.txt" |
+  sed -n 's/^project(valdra_radio VERSION \([0-9]*\.[0-9]*\.[0-9]*\)[ )].*/\1/p' | head -n 1)
+[ -n "$version" ] || refuse "CMakeLists.txt of $commit names no version in project()"
+changelog=$(git -C "$root" show "$commit:CHANGELOG.md")
+grep -q "^## \[$version\] - " <<<"$changelog" ||
+  refuse "CHANGELOG.md has no section \"## [$version] - DATE\" for the version of CMakeLists.txt: give the release its section first"
+unreleased=$(awk '/^## / { inside = ($0 ~ /^## \[Unreleased\]/); next } inside && NF' <<<"$changelog")
+if [ -n "$unreleased" ]; then
+  echo "release.sh: CHANGELOG.md's Unreleased section is not empty: what it tells would ship in $version" >&2
+  echo "without being in its notes. Move it into the section of $version, leave Unreleased empty, and" >&2
+  echo "commit. It holds:" >&2
+  head -n 5 <<<"$unreleased" | sed 's/^/  /' >&2
+  exit 1
+fi
+tagged=$(git -C "$root" rev-parse -q --verify "refs/tags/v$version^{commit}" || true)
+if [ -z "$tagged" ]; then
+  echo "release.sh: HEAD ($commit) is not tagged v$version; a release is of a tagged commit. Tag it:" >&2
+  echo "  git tag -a v$version -m \"Valdra radio $version\" $commit" >&2
+  exit 1
+fi
+[ "$tagged" = "$commit" ] || refuse "the tag v$version is of $tagged, not of HEAD ($commit): release that commit"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/valdra-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 step setup "$work/setup.log" "$root/tools/setup.sh"
 
-commit=$(git -C "$root" rev-parse --verify HEAD)
 changes=$(git -C "$root" status --porcelain)
 if [ -n "$changes" ]; then
   count=$(wc -l <<<"$changes")
@@ -82,12 +121,14 @@ build() {
     -DVALDRA_WINDOWS=ON &&
     cmake --build "$work/build" --target package -j "${BUILD_JOBS:-$(nproc)}"
 }
-echo "release of $commit"
+echo "release of $version, $commit"
 step build "$work/build.log" build
 # The packages' entries carry the commit's time, the same in every release of it.
 step pack "$work/pack.log" env SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct "$commit")" \
   "$work/source/tools/pack_release.sh" "$work/build" "$work/source/CHANGELOG.md" "$out"
 
-echo "version  $(tail -n 1 "$work/pack.log")"
+built=$(tail -n 1 "$work/pack.log")
+[ "$built" = "$version" ] || refuse "the build of v$version says it is $built"
+echo "version  $built"
 echo "written  $out:"
 (cd "$out" && cat SHA256SUMS)

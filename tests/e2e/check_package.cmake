@@ -3,8 +3,10 @@
 # it wants, the modules' plugin interface and their platforms, each module under plugins/,
 # byte for byte the stripped one that was built, in deflate or stored, and nothing else (no
 # debug file).
-#   cmake -DPACKAGE=... -DMODULE=... -DAPI=... -DVERSION=... -DWORK=...
+#   cmake -DPACKAGE=... -DMODULE=... -DAPI=... -DVERSION_FILE=... -DWORK=...
 #         [-DOTHERS=platform|file;...] -P check_package.cmake
+# VERSION_FILE holds the version the build carries (cmake/version.cmake).
+file(STRINGS ${VERSION_FILE} VERSION LIMIT_COUNT 1)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${PACKAGE} RESULT_VARIABLE status OUTPUT_VARIABLE listing)

@@ -4,6 +4,7 @@
 #include "first_record_calls.h"
 #include "loaded_plugin.h"
 #include "player/client/sim_audio.h"
+#include "valdra_version.h"  // the version this build carries
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -177,8 +178,8 @@ TEST(ShippedLibrary, AnswersItsNameAndBuildVersion) {
         EXPECT_FALSE(author.empty());
         EXPECT_EQ(library.author(), author);
 
-        // The project's version and nothing of the build: two builds of one commit are alike.
-        EXPECT_STREQ(library.version(), VALDRA_PROJECT_VERSION);
+        // The commit's version and nothing of the build's time or place: two builds of one commit are alike.
+        EXPECT_STREQ(library.version(), VALDRA_VERSION);
     }
     EXPECT_EQ(plugin.client.calls(), Calls{}) << "the information entry points ask the client nothing";
 }

@@ -4,6 +4,7 @@
 
 #include "player/client/plugin_library26.h"
 #include "player/client/sim_client.h"
+#include "valdra_version.h"  // the version this build carries
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ TEST(ShippedLibrary26, LoadsWithEverySymbolBoundAndRunsASession) {
     ASSERT_TRUE(library.loaded()) << library.error();
     EXPECT_EQ(library.apiVersion(), 26);
     EXPECT_EQ(sim::apiVersionOf(VALDRA_MODULE26_PATH), 26);
-    EXPECT_STREQ(library.version(), VALDRA_PROJECT_VERSION);
+    EXPECT_STREQ(library.version(), VALDRA_VERSION);
 
     QTemporaryDir config;
     sim::SimClient client;

@@ -1,6 +1,9 @@
 #pragma once
 // What the plugin tells the client about itself, alike in every interface. The version is
-// the project's, nothing of the build, so that two builds of one commit are the same bytes.
+// the commit's (cmake/version.cmake), nothing of the build's time or place, so that two builds
+// of one commit are the same bytes.
+
+#include "valdra_version.h"
 
 namespace plugin_info {
 
