@@ -130,6 +130,45 @@ TEST(RadioOutput, ABadValueIsWarnedOfAndKeepsItsDefaultWhileTheOthersApply) {
     }
 }
 
+// A volume as the player writes it, "80 %" as the log line prints it among them; the read
+// line says what was taken, the warning what was not.
+TEST(RadioOutput, AVolumeIsReadAsTheLogLineWritesIt) {
+    const struct {
+        const char* text;
+        int volume;  // -1: refused
+    } cases[] = {
+        {"80 %", 80},  {"80%", 80},        {"80", 80},    {"0 %", 0},   {"200 %", 200}, {"7\t%", 7},
+        {"80  %", 80}, {"80 %%", -1},      {"% 80", -1},  {"8 0", -1},  {"80 % %", -1}, {"%", -1},
+        {"201 %", -1}, {"80 percent", -1}, {"080 %", 80}, {"-0 %", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("longRadioVolume=") + c.text);
+        PluginWorld world;
+        const SettingsFile file(settingsFolder(world), QByteArray("longRadioVolume=") + c.text + "\n");
+        restarted(world);
+        world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+        const int shown = c.volume < 0 ? 100 : c.volume;
+        expectReadLine(
+            world, file,
+            ": short-range set in both ears at 100 %, long-range set in both ears at " + std::to_string(shown) + " %");
+        const Calls warnings = linesWith(world.logMessages(), "is not");
+        if (c.volume < 0) {
+            EXPECT_EQ(warnings, Calls{std::string("Valdra radio: longRadioVolume=\"") + c.text +
+                                      "\" is not a volume from 0 to 200 %; it keeps its default"});
+        } else {
+            EXPECT_EQ(warnings, Calls{});
+        }
+    }
+    // The environment's value is read alike.
+    const ScopedEnv variable("VALDRA_SHORT_RADIO_VOLUME", "65 %");
+    PluginWorld world;
+    restarted(world);
+    world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+    EXPECT_EQ(linesWith(world.logMessages(), "radios as set"),
+              Calls{"Valdra radio: radios as set in the environment: short-range set in both ears at 65 %, "
+                    "long-range set in both ears at 100 %"});
+}
+
 TEST(RadioOutput, TheEnvironmentOverridesTheFile) {
     const ScopedEnv ear("VALDRA_LONG_RADIO_EAR", "right");
     const ScopedEnv volume("VALDRA_LONG_RADIO_VOLUME", "150");

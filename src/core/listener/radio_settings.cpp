@@ -117,8 +117,12 @@ std::optional<RadioEar> earFromText(std::string_view text) {
 }
 
 std::optional<int> volumeFromText(std::string_view text) {
+    // "80 %" as the plugin's own log line writes it, or "80%".
     if (!text.empty() && text.back() == '%') {
         text.remove_suffix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+            text.remove_suffix(1);
+        }
     }
     if (text.empty() || text.size() > 3) {
         return std::nullopt;

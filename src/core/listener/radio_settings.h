@@ -21,6 +21,7 @@ struct RadioSettings {
 RadioSettings readRadioSettings();
 
 // The texts a key takes: "left", "right", "both" in any case; a whole number from 0 to 200,
-// with or without a "%" after it.
+// with or without a "%" after it, with or without a space before the "%" ("80 %", as the log
+// line writes a volume).
 std::optional<RadioEar> earFromText(std::string_view text);
 std::optional<int> volumeFromText(std::string_view text);
