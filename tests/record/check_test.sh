@@ -40,6 +40,28 @@ expect 2 '^usage:' "$tool"
 expect 3 'no X display' env -u DISPLAY "$tool" check --clipboard
 expect 3 'cannot open the X display ":9999"' env DISPLAY=:9999 "$tool" check --clipboard
 expect 3 'no X display' env -u DISPLAY "$tool" feed <(printf 'time_ms,x,y,z,heading,short,long,voice,key\n0,1,2,3,4,5,6,7,0\n')
+# Standard input that cannot be read is exit status 2, as the usage says, not an empty text.
+expect 2 '^valdra-record: cannot read standard input$' bash -c "'$tool' check - <&-"
+expect 2 '^valdra-record: cannot read standard input$' bash -c "'$tool' check <&-"
+expect 2 '^valdra-record: cannot read standard input: ' bash -c "'$tool' check - </"
+expect 1 '^no record: the text has no opening tag' bash -c "'$tool' check - </dev/null"
+# A display that cannot be opened: the tool's own line alone on standard error, none of Qt's.
+expect_only_error() {
+  local status=$1 line=$2 actual=0 errors
+  shift 2
+  "$@" >/dev/null 2>"$scratch/errors" || actual=$?
+  errors=$(cat "$scratch/errors")
+  if [ "$actual" != "$status" ] || [ "$errors" != "$line" ]; then
+    echo "FAIL: $* -> exit $actual, expected $status and only \"$line\" on standard error; it printed:" >&2
+    echo "$errors" >&2
+    failed=1
+  fi
+}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+printf 'time_ms,x,y,z,heading,short,long,voice,key\n0,1,2,3,4,5,6,7,0\n' >"$scratch/track.csv"
+expect_only_error 3 'valdra-record: cannot open the X display ":9999"' env DISPLAY=:9999 "$tool" check --clipboard
+expect_only_error 3 'valdra-record: cannot open the X display ":9999"' env DISPLAY=:9999 "$tool" feed "$scratch/track.csv"
 expect 1 '^no record: the text has no opening tag' "$tool" check -- --help
 expect 2 '^valdra-record: unknown option --clipbord \(to check a text that starts with "-", give -- before it\)$' \
   "$tool" check --clipbord
@@ -59,8 +81,6 @@ expect_help() {
     failed=1
   fi
 }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 for flag in --help -h; do
   expect_help 'usage: valdra-record check [TEXT | - | --clipboard]' "$tool" "$flag"
   expect_help 'usage: valdra-record check [TEXT | -]' "$tool" check "$flag"

@@ -17,6 +17,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +87,13 @@ int usage(const QString& problem, const char* usageText) {
     return kUsage;
 }
 
+// Standard input that cannot be read: exit status 2, as a bad command line, without the usage.
+int unreadableInput(const QString& why) {
+    std::fprintf(stderr, "valdra-record: cannot read standard input%s\n",
+                 why.isEmpty() ? "" : (": " + why).toLocal8Bit().constData());
+    return kUsage;
+}
+
 int report(const QString& text) {
     const RecordReport result(text);
     std::fputs(result.text().toUtf8().constData(), stdout);
@@ -101,6 +112,34 @@ bool chooseDisplay() {
     return true;
 }
 
+// Qt's own lines while it starts its platform ("could not connect to display", the platform
+// plugin it could not load): the tool says in one line of its own what went wrong.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+class QuietStart {
+public:
+    QuietStart() : previous_(qInstallMessageHandler(dropMessage)) {}
+    ~QuietStart() { qInstallMessageHandler(previous_); }
+    QuietStart(const QuietStart&) = delete;
+    QuietStart& operator=(const QuietStart&) = delete;
+
+private:
+    QtMessageHandler previous_;
+};
+
+// The application on the display chosen, started without Qt's lines.
+class DisplayApplication {
+public:
+    DisplayApplication(int& argc, char** argv) : quiet_(std::make_unique<QuietStart>()), app_(argc, argv) {
+        quiet_.reset();
+    }
+    QGuiApplication& app() { return app_; }
+
+private:
+    std::unique_ptr<QuietStart> quiet_;
+    QGuiApplication app_;
+};
+
 bool openedDisplay() {
     if (QGuiApplication::platformName() == "xcb") {
         return true;
@@ -113,7 +152,7 @@ int checkClipboard(int argc, char** argv) {
     if (!chooseDisplay()) {
         return kNoDisplay;
     }
-    QGuiApplication app(argc, argv);
+    DisplayApplication display(argc, argv);
     if (!openedDisplay()) {
         return kNoDisplay;
     }
@@ -121,11 +160,16 @@ int checkClipboard(int argc, char** argv) {
 }
 
 int checkStandardInput() {
+    // A closed standard input (<&-) is no empty text: it is none at all.
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        return usage("cannot read standard input", kCheckUsage);
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1 || !in.open(stdin, QIODevice::ReadOnly)) {
+        return unreadableInput(QString());
     }
-    return report(QString::fromUtf8(in.readAll()));
+    const QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        return unreadableInput(in.errorString());
+    }
+    return report(QString::fromUtf8(text));
 }
 
 int check(int argc, char** argv) {
@@ -196,14 +240,14 @@ int feed(int argc, char** argv) {
     if (!chooseDisplay()) {
         return kNoDisplay;
     }
-    QGuiApplication app(argc, argv);
+    DisplayApplication display(argc, argv);
     if (!openedDisplay()) {
         return kNoDisplay;
     }
     ClipboardFeeder feeder(track, loop, rate);
-    QObject::connect(&feeder, SIGNAL(finished()), &app, SLOT(quit()));
+    QObject::connect(&feeder, SIGNAL(finished()), &display.app(), SLOT(quit()));
     feeder.start();
-    return app.exec();
+    return display.app().exec();
 }
 
 }  // namespace
