@@ -69,7 +69,9 @@ report=$sim_render_dir
 if [ "$sim_has_render" = 0 ]; then
   report=$root/build/report
   args=(--render "$report" "${args[@]}")
-  rm -f "$report/index.html"  # no page from an earlier run is shown for this one
+  # What an earlier run wrote (the page, the pictures, every player's sound file) goes before
+  # the session: a run that fails leaves nothing that looks like its own. Nothing else is removed.
+  rm -f "$report/index.html" "$report/map.png" "$report/timeline.png" "$report"/*.wav
 fi
 
 start=$(now)

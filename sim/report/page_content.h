@@ -13,6 +13,7 @@ struct PageContent {
     QString scenarioName;
     QString description;
     QString pluginText;  // "Valdra radio 1.4.0, plugin interface 26"
+    QString wineText;    // "alpha ran valdra_radio_win64.dll under Wine"; empty: nobody
     int pluginApi = 0;   // the interface of the module that played, named in the page's head; 0: none
     QString seedText;    // "network seed 1"
     QString atText;      // "map at 15.5 s"

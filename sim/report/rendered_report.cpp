@@ -49,6 +49,7 @@ bool RenderedReport::writePage(const Setup& setup, double atMs, const SessionRep
     content.scenarioName = scenario_.name;
     content.description = scenario_.description;
     content.pluginText = report.pluginText();
+    content.wineText = report.wineText();
     content.pluginApi = report.pluginApi();
     content.seedText = setup.seedText;
     content.atText = QString("map at %1 s").arg(secondsText(atMs));

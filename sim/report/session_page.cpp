@@ -129,7 +129,7 @@ QString summaryHtml(const PageContent& content) {
     html += content.passed ? "<p class=\"verdict passed\">Result: passed</p>\n"
                            : "<p class=\"verdict failed\">Result: FAILED</p>\n";
     html += "<ul class=\"facts\">\n";
-    for (const QString& fact : {content.pluginText, content.seedText}) {
+    for (const QString& fact : {content.pluginText, content.wineText, content.seedText}) {
         if (!fact.isEmpty()) {
             html += "<li>" + escaped(fact) + "</li>\n";
         }

@@ -57,6 +57,9 @@ void SessionReport::setPlugin(const QString& name, const QString& version, int a
                    seconds(scenario_.durationMs)));
     print(name.isEmpty() ? QString("plugin: none loaded")
                          : QString("plugin: %1 %2, plugin interface %3").arg(name, version).arg(api));
+    if (!winePlayers_.empty()) {
+        print("windows: " + wineText());
+    }
     const auto span = [](const DelayRange& delay) {
         return delay.minMs == delay.maxMs
                    ? numberText(delay.minMs) + " ms"
@@ -194,6 +197,23 @@ QString SessionReport::heardText(const QJsonObject& speaker) const {
 
 QString SessionReport::pluginText() const {
     return QString("%1 %2, plugin interface %3").arg(pluginName_, pluginVersion_).arg(pluginApi_);
+}
+
+QJsonArray SessionReport::wineJson() const {
+    QJsonArray players;
+    for (const WinePlayer& wine : winePlayers_) {
+        players.append(QJsonObject{{"player", wine.player}, {"module", wine.module}});
+    }
+    return players;
+}
+
+QString SessionReport::wineText() const {
+    QStringList parts;
+    for (const WinePlayer& wine : winePlayers_) {
+        parts << (parts.isEmpty() ? wine.player + " ran " + wine.module + " under Wine"
+                                  : wine.player + " " + wine.module);
+    }
+    return parts.join(", ");
 }
 
 double SessionReport::largestLagMs() const {
@@ -466,7 +486,8 @@ int SessionReport::finish(double endedAtMs) {
                                  {"name", scenario_.name},
                                  {"durationMs", scenario_.durationMs},
                                  {"players", static_cast<int>(scenario_.players.size())}}},
-        {"plugin", QJsonObject{{"name", pluginName_}, {"version", pluginVersion_}, {"api", pluginApi_}}},
+        {"plugin",
+         QJsonObject{{"name", pluginName_}, {"version", pluginVersion_}, {"api", pluginApi_}, {"wine", wineJson()}}},
         {"network", network_},
         {"timeline", timeline},
         {"expectations", outcomes_},

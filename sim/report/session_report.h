@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -23,6 +24,13 @@ class SessionReport {
 public:
     SessionReport(const Scenario& scenario, bool printTimeline, bool json);
 
+    // The players who run a Windows module under Wine, each with its module's file name; told
+    // in the head, set before it.
+    struct WinePlayer {
+        QString player;
+        QString module;  // "valdra_radio_win64.dll"
+    };
+    void setWinePlayers(std::vector<WinePlayer> players) { winePlayers_ = std::move(players); }
     // The head of the report: the scenario, the plugin and the network it runs on.
     void setPlugin(const QString& name, const QString& version, int api, const Network& network);
     // Lines may come in later than their time: they wait until release() lets them out.
@@ -52,6 +60,8 @@ public:
     // The whole seconds the traffic is told for: the scenario's, and its plugins' shutdown.
     int trafficSeconds() const;
     QString pluginText() const;  // "Valdra radio 1.4.0, plugin interface 26"
+    // "alpha ran valdra_radio_win64.dll under Wine, bravo valdra_radio_win32.dll"; empty: nobody.
+    QString wineText() const;
     // The interface of the module the players ran; 0: none loaded.
     int pluginApi() const { return pluginApi_; }
     // Prints the end of the report; answers the exit status.
@@ -64,6 +74,7 @@ private:
     QString heardText(const QJsonObject& speaker) const;
     QJsonObject lagJson(const char* kind) const;
     QJsonObject trafficJson() const;
+    QJsonArray wineJson() const;  // [{"player", "module"}]
     QJsonArray perSecondJson(TrafficQuantity quantity) const;
     LagStats mergedLag(const char* kind) const;
     double largestLagMs() const;  // of any event, scheduled or relayed
@@ -75,6 +86,7 @@ private:
     QString pluginName_;
     QString pluginVersion_;
     int pluginApi_ = 0;
+    std::vector<WinePlayer> winePlayers_;
     QJsonObject network_;
     std::multimap<double, QString> waiting_;  // equal times keep the order they came in
     std::vector<QJsonObject> timeline_;       // a QJsonArray copies itself on every append

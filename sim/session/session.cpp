@@ -367,6 +367,14 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
 void Session::beginTimeline() {
     started_ = true;
     startupTimer_.stop();
+    std::vector<SessionReport::WinePlayer> wine;
+    for (const auto& player : players_) {
+        const QString platform = platformOf(player->setup(), options_);
+        if (player->setup().plugin && platform != "linux") {
+            wine.push_back({player->setup().name, "valdra_radio_" + platform + ".dll"});
+        }
+    }
+    report_.setWinePlayers(std::move(wine));
     report_.setPlugin(pluginName_, pluginVersion_, pluginApi_, network_);
     const double epoch = monotonicMs() + kStartLeadMs;
     for (const auto& player : players_) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # run.sh's reading of valdra-sim's command line (tools/sim_args.sh): an option's value is never
 # taken for the scenario, and the options it knows to take a value are valdra-sim's own.
+# And run.sh clearing what an earlier run wrote to build/report/ before its session.
 #   run_arguments_test.sh SOURCE_DIR VALDRA_SIM
 set -uo pipefail
 root=$1
@@ -45,4 +46,40 @@ if [ -z "$shown" ] || [ "$shown" != "$known" ]; then
   echo "FAIL: valdra-sim's options with a value are:" $shown "; tools/sim_args.sh knows:" $known >&2
   failed=1
 fi
+
+# run.sh itself, with setup, build and the session stood in for: before the session it clears
+# what an earlier run wrote to build/report/ (and nothing else there), so that a failed session
+# leaves none of it; with --render DIR it leaves build/report/ alone.
+fake=$(mktemp -d)
+trap 'rm -rf "$fake"' EXIT
+mkdir -p "$fake/tools" "$fake/build/report"
+cp "$root/run.sh" "$fake/"
+cp "$root/tools/sim_args.sh" "$fake/tools/"
+printf '#!/bin/sh\nexit 0\n' >"$fake/tools/setup.sh"
+cp "$fake/tools/setup.sh" "$fake/tools/build.sh"
+# The session: notes what build/report/ holds when it starts, and fails as a bad scenario does.
+cat >"$fake/build/valdra-sim" <<'SESSION'
+#!/bin/sh
+ls "$(dirname "$0")/report" >"$(dirname "$0")/../seen"
+echo "valdra-sim: a session that fails" >&2
+exit 2
+SESSION
+chmod +x "$fake"/tools/*.sh "$fake/build/valdra-sim"
+earlier() {
+  for file in index.html map.png timeline.png alpha.wav bravo.wav notes.txt; do
+    echo earlier >"$fake/build/report/$file"
+  done
+}
+earlier
+status=0
+"$fake/run.sh" scenarios/x.json >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || { echo "FAIL: run.sh with a failing session exits $status, expected 2" >&2; failed=1; }
+[ "$(tr '\n' ' ' <"$fake/seen")" = "notes.txt " ] ||
+  { echo "FAIL: the session started with build/report/ holding: $(cat "$fake/seen")" >&2; failed=1; }
+[ "$(ls "$fake/build/report" | tr '\n' ' ')" = "notes.txt " ] ||
+  { echo "FAIL: after a failed run build/report/ holds: $(ls "$fake/build/report")" >&2; failed=1; }
+earlier
+"$fake/run.sh" --render "$fake/elsewhere" scenarios/x.json >/dev/null 2>&1
+[ "$(ls "$fake/build/report" | wc -l)" = 6 ] ||
+  { echo "FAIL: run.sh --render DIR changed build/report/: $(ls "$fake/build/report")" >&2; failed=1; }
 exit $failed
