@@ -26,8 +26,6 @@
 # processor). The exit status is 0 when the release is written.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tools/release_folder.sh
-source "$root/tools/release_folder.sh"
 out=$root/dist
 allow_dirty=0
 
@@ -63,6 +61,8 @@ step() {
   printf '%-8s %s\n' "$name" "$(took "$start")"
 }
 
+# shellcheck source=tools/release_folder.sh
+source "$root/tools/release_folder.sh"
 refuse() {
   echo "release.sh: $*" >&2
   exit 1
