@@ -3,7 +3,8 @@
 # commit whose Unreleased section is not empty and one without its tag, before building; it
 # refuses a folder holding what it did not write, and keeps it; and on the tagged commit it
 # writes the release of the project's version, every file named by it and every module saying
-# it; released again from another clone, the tag gives the same bytes.
+# it. (That two releases of one tag are the same bytes is held more cheaply by
+# scripts_release_pack and library.*IsReproducible*, which build and pack twice.)
 #   release_test.sh SOURCE_DIR VERSION
 set -uo pipefail
 root=$1
@@ -88,15 +89,4 @@ for package in valdra_radio valdra_radio_api8; do
 done
 head -n 1 "$work/out/RELEASE_NOTES.md" | grep -q "^# Valdra radio $version - " || fail "the notes' title: $(head -n 1 "$work/out/RELEASE_NOTES.md")"
 
-# The same tag released again, from another clone at another time, into the folder of the
-# first release: it replaces it with the same bytes.
-cp -r "$work/out" "$work/first"
-command git clone -q "$clone" "$work/again"
-git -C "$work/again" checkout -q "v$version" 2>/dev/null
-touch -d '2031-06-15 08:30:07' "$work/again"/*
-if ! BUILD_JOBS=${BUILD_JOBS:-4} "$work/again/tools/release.sh" --out "$work/out" >"$work/output" 2>&1; then
-  fail "the second release of v$version failed: $(tail -n 30 "$work/output")"
-elif ! diff -r "$work/first" "$work/out" >/dev/null; then
-  fail "two releases of v$version differ: $(diff -rq "$work/first" "$work/out")"
-fi
 exit $failed
