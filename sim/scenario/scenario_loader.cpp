@@ -465,26 +465,36 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
 }
 
 // The keys of the player's settings file, with their values as the file is to hold them. A value
-// is not judged here: one the plugin does not take is for the plugin to warn of.
+// is not judged here: one the plugin does not take is for the plugin to warn of. Every key is
+// read on its own, so that each mistake among them is told.
 std::map<QString, QString> ScenarioLoader::readPlayerSettings(const QJsonValue& value, const QString& field) {
     static const std::set<QString> kKeys = {"shortRadioEar", "shortRadioVolume", "longRadioEar", "longRadioVolume"};
     if (!value.isObject()) {
         fail(field, "must be an object such as {\"longRadioEar\": \"left\"}, not " + describe(value));
     }
     const QJsonObject object = value.toObject();
-    allowKeys(object, field, kKeys);
     std::map<QString, QString> settings;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.value().isString()) {
-            settings[it.key()] = it.value().toString();
-        } else if (it.value().isDouble()) {
-            settings[it.key()] = QString::number(it.value().toDouble(), 'g', 15);
-        } else {
-            fail(field + "." + it.key(),
-                 "must be a text or a number, as the file holds it, not " + describe(it.value()));
-        }
+        attempt([&] {
+            const QString where = field + "." + it.key();
+            if (kKeys.count(it.key()) == 0) {
+                fail(where, "unknown field; expected one of " + join(kKeys));
+            }
+            settings[it.key()] = readFileText(it.value(), where, "as the file holds it");
+        });
     }
     return settings;
+}
+
+// A value as a file or a variable holds it: a text, or a number written out as JSON gives it.
+QString ScenarioLoader::readFileText(const QJsonValue& value, const QString& field, const QString& asHeld) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isDouble()) {
+        return QString::number(value.toDouble(), 'g', 15);
+    }
+    fail(field, "must be a text or a number, " + asHeld + ", not " + describe(value));
 }
 
 void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {

@@ -41,6 +41,7 @@ private:
     void readPlayers(const QJsonValue& value, Scenario* scenario);
     void readPlayer(const QJsonValue& value, const QString& field, const Scenario& scenario, PlayerSetup* player);
     std::map<QString, QString> readPlayerSettings(const QJsonValue& value, const QString& field);
+    QString readFileText(const QJsonValue& value, const QString& field, const QString& asHeld);
     void readTimeline(const QJsonValue& value, Scenario* scenario);
     TimelineEntry readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario);
     void readAction(const QJsonObject& object, const QString& action, const QString& field, const Scenario& scenario,
