@@ -283,25 +283,25 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
     const bool windows = platform != "linux";
     const QString windowsDir = platform == "win64" ? options_.win64Dir : options_.win32Dir;
     const QString module = windows ? windowsDir + "/valdra_radio_" + platform + ".dll" : options_.pluginPath;
-    return QJsonObject{
-        {"type", "setup"},
-        {"id", player.setup().id},
-        {"commandId", kCommandId},
-        {"plugin", player.setup().plugin ? module : QString()},
-        {"platform", platform},
-        {"bridge", windows ? windowsDir + "/valdra_bridge_" + platform + ".exe" : QString()},
-        {"wineRun", windows ? options_.wineRun : QString()},
-        {"wineDir", windows ? wineDir(player) : QString()},
-        {"configPath", configPath(player)},
-        {"radioOutputs", RadioOutputs::fromSetup(player.setup().settings, player.setup().environment).toJson()},
-        {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
-        {"channels", channels},
-        {"clients", serverClients()},
-        {"players", players},
-        {"speech", speech},
-        {"capture", capturePath(player)},
-        {"epoch", provisionalEpochMs_},
-        {"x11", options_.x11}};
+    const RadioOutputs outputs = RadioOutputs::fromSetup(player.setup().settings, player.setup().environment);
+    return QJsonObject{{"type", "setup"},
+                       {"id", player.setup().id},
+                       {"commandId", kCommandId},
+                       {"plugin", player.setup().plugin ? module : QString()},
+                       {"platform", platform},
+                       {"bridge", windows ? windowsDir + "/valdra_bridge_" + platform + ".exe" : QString()},
+                       {"wineRun", windows ? options_.wineRun : QString()},
+                       {"wineDir", windows ? wineDir(player) : QString()},
+                       {"configPath", configPath(player)},
+                       {"radioOutputs", outputs.toJson()},
+                       {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
+                       {"channels", channels},
+                       {"clients", serverClients()},
+                       {"players", players},
+                       {"speech", speech},
+                       {"capture", capturePath(player)},
+                       {"epoch", provisionalEpochMs_},
+                       {"x11", options_.x11}};
 }
 
 void Session::onNewConnection() {
