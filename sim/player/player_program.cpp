@@ -100,6 +100,9 @@ void PlayerProgram::onMessage(const QJsonObject& message) {
         applyOwnMove(message);
     } else if (type == "connection") {
         applyConnection(message);
+    } else if (type == "radioOutputs") {
+        observer_->setRadioOutputs(RadioOutputs::fromJson(message["radioOutputs"].toObject()));
+        return;
     } else if (type == "query") {
         answerQuery(message);
         return;

@@ -34,6 +34,24 @@ RadioOutputs RadioOutputs::fromSettings(const std::map<QString, QString>& settin
     return outputs;
 }
 
+RadioOutputs RadioOutputs::fromSetup(const std::map<QString, QString>& settings,
+                                     const std::map<QString, QString>& environment) {
+    static const std::pair<const char*, const char*> kVariables[] = {
+        {"VALDRA_SHORT_RADIO_EAR", "shortRadioEar"},
+        {"VALDRA_SHORT_RADIO_VOLUME", "shortRadioVolume"},
+        {"VALDRA_LONG_RADIO_EAR", "longRadioEar"},
+        {"VALDRA_LONG_RADIO_VOLUME", "longRadioVolume"},
+    };
+    std::map<QString, QString> keys = settings;
+    for (const auto& variable : kVariables) {
+        const auto set = environment.find(variable.first);
+        if (set != environment.end()) {
+            keys[variable.second] = set->second;
+        }
+    }
+    return fromSettings(keys);
+}
+
 RadioOutputs RadioOutputs::fromJson(const QJsonObject& json) {
     RadioOutputs outputs;
     const auto read = [&json](const char* radio) {

@@ -23,6 +23,9 @@ public:
     };
 
     static RadioOutputs fromSettings(const std::map<QString, QString>& settings);
+    // The same, with the plugin's variables of the player's environment over the file's keys.
+    static RadioOutputs fromSetup(const std::map<QString, QString>& settings,
+                                  const std::map<QString, QString>& environment);
     static RadioOutputs fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 

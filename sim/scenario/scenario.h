@@ -66,7 +66,8 @@ enum class ActionKind {
     ConnectionBack,
     Move,
     Command,
-    Expect
+    Expect,
+    Settings
 };
 
 struct TimelineEntry {
@@ -80,7 +81,9 @@ struct TimelineEntry {
     int repeat = 1;                // Command: the text is sent this many times over, in one command
     bool otherConnection = false;  // Command: reaches the others on a second server connection
     std::vector<Check> checks;     // Expect
-    QString field;                 // where it stands in the file, "timeline[3]"
+    // Settings: every key the player's settings file holds from then on, as it is to hold it.
+    std::map<QString, QString> settings{};
+    QString field;  // where it stands in the file, "timeline[3]"
 };
 
 // What a traffic bound counts: commands, their bytes, or the copies the server sends out of them
@@ -123,6 +126,9 @@ struct PlayerSetup {
     // Keys of the player's own settings file and their values as written there, unchecked:
     // what the plugin makes of them is the plugin's to say.
     std::map<QString, QString> settings{};
+    // Variables of the plugin's own set in the player's voice client's environment, over the
+    // file's keys as the plugin takes them; unchecked as the settings are.
+    std::map<QString, QString> environment{};
 };
 
 struct Scenario {

@@ -23,6 +23,17 @@ constexpr int kMaxCommandBytes = 4 * 1024 * 1024;
 
 const std::set<QString> kGameKeys = {"position", "heading", "short", "long", "voice", "key"};
 
+// The variables the plugin reads, the only ones a scenario may give a player: any other could
+// change what the player's voice client runs (the Wine prefix a bridge starts in, say).
+const std::set<QString> kPluginVariables = {"VALDRA_CHANNEL_PATH",    "VALDRA_CHANNEL_PASSWORD",
+                                            "VALDRA_SHORT_RADIO_EAR", "VALDRA_SHORT_RADIO_VOLUME",
+                                            "VALDRA_LONG_RADIO_EAR",  "VALDRA_LONG_RADIO_VOLUME"};
+// The plugin ends a game this long after its last record, and reads its radio settings when the
+// next one starts; a change of the settings file must fall in a pause at least this long, with
+// room for the records' own lag.
+constexpr int kGameEndsAfterMs = 10000;
+constexpr int kGameEndMarginMs = 1000;
+
 // Each key of a traffic bound that bounds something: whose commands it counts, what of them,
 // and whether over the span or in any one second of it.
 struct TrafficKey {
@@ -402,8 +413,9 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
     }
     const QJsonObject object = value.toObject();
     attempt([&] {
-        allowKeys(object, field,
-                  {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform", "settings"});
+        allowKeys(
+            object, field,
+            {"name", "id", "channel", "microphone", "plugin", "says", "game", "platform", "settings", "environment"});
     });
     if (!object.contains("name")) {
         fail(field + ".name", "missing");
@@ -454,6 +466,9 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
     if (object.contains("settings")) {
         attempt([&] { player->settings = readPlayerSettings(object["settings"], field + ".settings"); });
     }
+    if (object.contains("environment")) {
+        attempt([&] { player->environment = readPlayerEnvironment(object["environment"], field + ".environment"); });
+    }
     if (object.contains("game")) {
         attempt([&] {
             if (!object["game"].isObject()) {
@@ -465,26 +480,59 @@ void ScenarioLoader::readPlayer(const QJsonValue& value, const QString& field, c
 }
 
 // The keys of the player's settings file, with their values as the file is to hold them. A value
-// is not judged here: one the plugin does not take is for the plugin to warn of.
+// is not judged here: one the plugin does not take is for the plugin to warn of. Every key is
+// read on its own, so that each mistake among them is told.
 std::map<QString, QString> ScenarioLoader::readPlayerSettings(const QJsonValue& value, const QString& field) {
     static const std::set<QString> kKeys = {"shortRadioEar", "shortRadioVolume", "longRadioEar", "longRadioVolume"};
     if (!value.isObject()) {
         fail(field, "must be an object such as {\"longRadioEar\": \"left\"}, not " + describe(value));
     }
     const QJsonObject object = value.toObject();
-    allowKeys(object, field, kKeys);
     std::map<QString, QString> settings;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.value().isString()) {
-            settings[it.key()] = it.value().toString();
-        } else if (it.value().isDouble()) {
-            settings[it.key()] = QString::number(it.value().toDouble(), 'g', 15);
-        } else {
-            fail(field + "." + it.key(),
-                 "must be a text or a number, as the file holds it, not " + describe(it.value()));
-        }
+        attempt([&] {
+            const QString where = field + "." + it.key();
+            if (kKeys.count(it.key()) == 0) {
+                fail(where, "unknown field; expected one of " + join(kKeys));
+            }
+            settings[it.key()] = readFileText(it.value(), where, "as the file holds it");
+        });
     }
     return settings;
+}
+
+// The plugin's variables in the player's voice client's environment, each value as it is to hold it.
+std::map<QString, QString> ScenarioLoader::readPlayerEnvironment(const QJsonValue& value, const QString& field) {
+    if (!value.isObject()) {
+        fail(field, "must be an object such as {\"VALDRA_LONG_RADIO_EAR\": \"left\"}, not " + describe(value));
+    }
+    const QJsonObject object = value.toObject();
+    std::map<QString, QString> environment;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        attempt([&] {
+            const QString where = field + "." + it.key();
+            if (kPluginVariables.count(it.key()) == 0) {
+                fail(where, "not one of the plugin's variables; expected one of " + join(kPluginVariables));
+            }
+            const QString text = readFileText(it.value(), where, "as the variable holds it");
+            if (text.contains(QChar(0))) {
+                fail(where, "a variable cannot hold the character U+0000");
+            }
+            environment[it.key()] = text;
+        });
+    }
+    return environment;
+}
+
+// A value as a file or a variable holds it: a text, or a number written out as JSON gives it.
+QString ScenarioLoader::readFileText(const QJsonValue& value, const QString& field, const QString& asHeld) {
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (value.isDouble()) {
+        return QString::number(value.toDouble(), 'g', 15);
+    }
+    fail(field, "must be a text or a number, " + asHeld + ", not " + describe(value));
 }
 
 void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {
@@ -506,8 +554,8 @@ void ScenarioLoader::readTimeline(const QJsonValue& value, Scenario* scenario) {
 }
 
 TimelineEntry ScenarioLoader::readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario) {
-    static const std::set<QString> kActions = {"game",  "clipboard",  "stream", "speak",   "leave",
-                                               "crash", "connection", "move",   "command", "expect"};
+    static const std::set<QString> kActions = {"game",       "clipboard", "stream",  "speak",  "leave",   "crash",
+                                               "connection", "move",      "command", "expect", "settings"};
     TimelineEntry entry;
     entry.field = field;
     if (!object.contains("at")) {
@@ -610,6 +658,9 @@ void ScenarioLoader::readAction(const QJsonObject& object, const QString& action
     } else if (action == "command") {
         entry->kind = ActionKind::Command;
         readCommand(value, where, entry);
+    } else if (action == "settings") {
+        entry->kind = ActionKind::Settings;
+        entry->settings = readPlayerSettings(value, where);
     } else {
         entry->kind = ActionKind::Expect;
         entry->checks = readExpectations(value, where, scenario, entry->player);
@@ -873,6 +924,73 @@ void ScenarioLoader::checkTimeline(Scenario* scenario) {
         if (presence[player] == Presence::Gone) {
             goneAt[player] = entry.field;
         }
+    }
+    for (size_t i = 0; i < scenario->timeline.size(); ++i) {
+        if (scenario->timeline[i].kind == ActionKind::Settings) {
+            attempt([&] { checkSettingsChange(*scenario, i); });
+        }
+    }
+}
+
+// The plugin reads the settings file when a game starts: a change holds from the player's next
+// game, which the simulator can tell only when the change falls between two games, where the
+// player's records pause long enough for the plugin to end the one before.
+void ScenarioLoader::checkSettingsChange(const Scenario& scenario, size_t index) {
+    const TimelineEntry& change = scenario.timeline[index];
+    const auto writesRecords = [&](const TimelineEntry& entry) {
+        return entry.player == change.player &&
+               (entry.kind == ActionKind::Game || entry.kind == ActionKind::Clipboard ||
+                entry.kind == ActionKind::Stream);
+    };
+    const QString& name = scenario.players[static_cast<size_t>(change.player)].name;
+    const QString why = QString(
+                            "the plugin reads its settings when a game starts, and ends a game %1 ms after its "
+                            "last record: change them where %2's records pause for %3 ms or more, or before the "
+                            "first")
+                            .arg(kGameEndsAfterMs)
+                            .arg(name)
+                            .arg(kGameEndsAfterMs + kGameEndMarginMs);
+    std::optional<double> lastBefore;
+    std::optional<double> firstAfter;
+    for (size_t i = 0; i < scenario.timeline.size(); ++i) {
+        const TimelineEntry& entry = scenario.timeline[i];
+        if (!writesRecords(entry)) {
+            continue;
+        }
+        if (i > index) {
+            firstAfter = std::min(firstAfter.value_or(entry.atMs), static_cast<double>(entry.atMs));
+            continue;
+        }
+        if (i == index) {
+            continue;
+        }
+        double end = entry.atMs;
+        if (entry.kind == ActionKind::Stream) {
+            end = *entry.untilMs;
+            // A new stream of the player takes over from this one.
+            for (size_t j = i + 1; j < scenario.timeline.size(); ++j) {
+                const TimelineEntry& next = scenario.timeline[j];
+                if (next.player == change.player && next.kind == ActionKind::Stream && next.atMs < end) {
+                    end = next.atMs;
+                    break;
+                }
+            }
+        }
+        if (end > change.atMs) {
+            fail(change.field + ".settings",
+                 QString("%1's game goes on through it: the stream of %2 writes records until %3 ms; %4")
+                     .arg(name, entry.field)
+                     .arg(end)
+                     .arg(why));
+        }
+        lastBefore = std::max(lastBefore.value_or(0), std::min<double>(end, change.atMs));
+    }
+    if (lastBefore && firstAfter && *firstAfter - *lastBefore < kGameEndsAfterMs + kGameEndMarginMs) {
+        fail(change.field + ".settings", QString("%1's game goes on through it: its records at %2 ms and %3 ms; %4")
+                                             .arg(name)
+                                             .arg(*lastBefore)
+                                             .arg(*firstAfter)
+                                             .arg(why));
     }
 }
 

@@ -41,6 +41,8 @@ private:
     void readPlayers(const QJsonValue& value, Scenario* scenario);
     void readPlayer(const QJsonValue& value, const QString& field, const Scenario& scenario, PlayerSetup* player);
     std::map<QString, QString> readPlayerSettings(const QJsonValue& value, const QString& field);
+    std::map<QString, QString> readPlayerEnvironment(const QJsonValue& value, const QString& field);
+    QString readFileText(const QJsonValue& value, const QString& field, const QString& asHeld);
     void readTimeline(const QJsonValue& value, Scenario* scenario);
     TimelineEntry readEntry(const QJsonObject& object, const QString& field, const Scenario& scenario);
     void readAction(const QJsonObject& object, const QString& action, const QString& field, const Scenario& scenario,
@@ -56,6 +58,7 @@ private:
     TrafficBound readTrafficScope(const QJsonObject& object, const QString& field, const Scenario& scenario);
     void checkTimeline(Scenario* scenario);
     void checkPresence(const TimelineEntry& entry, const QString& name, Presence* presence);
+    void checkSettingsChange(const Scenario& scenario, size_t index);
 
     GameUpdate readGame(const QJsonObject& object, const QString& field, const std::set<QString>& extraKeys);
     Point readPoint(const QJsonValue& value, const QString& field);

@@ -97,6 +97,7 @@ Session::Session(const Scenario& scenario, const Options& options)
       checker_(scenario),
       written_(scenario.players.size()),
       streams_(scenario.players.size()),
+      pendingOutputs_(scenario.players.size()),
       tracks_(scenario.players.size()) {
     startupTimer_.setSingleShot(true);
     finishTimer_.setSingleShot(true);
@@ -156,6 +157,10 @@ bool Session::start() {
         }
         if (!prepareConfiguration(*player, &playerEnvironment)) {
             return false;
+        }
+        // The plugin's own variables, as a player sets them before starting the client.
+        for (const auto& variable : scenario_.players[i].environment) {
+            playerEnvironment.insert(variable.first, variable.second);
         }
         player->start(options_.program, name, playerEnvironment, display);
         players_.push_back(std::move(player));
@@ -278,6 +283,7 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
     const bool windows = platform != "linux";
     const QString windowsDir = platform == "win64" ? options_.win64Dir : options_.win32Dir;
     const QString module = windows ? windowsDir + "/valdra_radio_" + platform + ".dll" : options_.pluginPath;
+    const RadioOutputs outputs = RadioOutputs::fromSetup(player.setup().settings, player.setup().environment);
     return QJsonObject{{"type", "setup"},
                        {"id", player.setup().id},
                        {"commandId", kCommandId},
@@ -287,7 +293,7 @@ QJsonObject Session::setupMessage(const PlayerProcess& player) const {
                        {"wineRun", windows ? options_.wineRun : QString()},
                        {"wineDir", windows ? wineDir(player) : QString()},
                        {"configPath", configPath(player)},
-                       {"radioOutputs", RadioOutputs::fromSettings(player.setup().settings).toJson()},
+                       {"radioOutputs", outputs.toJson()},
                        {"microphone", kModes[static_cast<int>(player.setup().microphone)]},
                        {"channels", channels},
                        {"clients", serverClients()},
@@ -473,7 +479,29 @@ void Session::runEntry(const TimelineEntry& entry) {
         case ActionKind::Expect:
             query(entry);
             break;
+        case ActionKind::Settings:
+            rewriteSettings(player, entry);
+            break;
     }
+}
+
+// The player edits its settings file while the voice client runs, between two games: the plugin
+// reads it when the next game starts, and the sets are expected to play so from then on.
+void Session::rewriteSettings(PlayerProcess& player, const TimelineEntry& entry) {
+    QStringList keys;
+    for (const auto& setting : entry.settings) {
+        keys << setting.first + "=" + setting.second;
+    }
+    line(entry.player, "settings",
+         "rewrites the settings file: " + (keys.isEmpty() ? QString("no keys") : keys.join(", ")), entry.atMs);
+    const QString folder = configPath(player);
+    QString error;
+    if (folder.isEmpty() || !PlayerSettingsFile::write(folder, entry.settings, &error)) {
+        abort(QString("%1: %2").arg(player.setup().name, folder.isEmpty() ? "no configuration folder" : error));
+        return;
+    }
+    pendingOutputs_[static_cast<size_t>(player.index())] =
+        RadioOutputs::fromSetup(entry.settings, player.setup().environment);
 }
 
 void Session::startStream(PlayerProcess& player, const TimelineEntry& entry) {
@@ -522,6 +550,12 @@ void Session::streamTick(int index, long long streamId, double atMs) {
 }
 
 void Session::writeRecord(PlayerProcess& player, double dueMs, const QString& rawText) {
+    // This record starts the game that reads the rewritten settings.
+    std::optional<RadioOutputs>& outputs = pendingOutputs_[static_cast<size_t>(player.index())];
+    if (outputs) {
+        player.send(QJsonObject{{"type", "radioOutputs"}, {"radioOutputs", outputs->toJson()}});
+        outputs.reset();
+    }
     const QString text = rawText.isEmpty() ? player.game.recordText() : rawText;
     QJsonObject message{{"type", options_.x11 ? "expectRecord" : "record"}, {"text", text}, {"due", dueMs}};
     if (rawText.isEmpty()) {

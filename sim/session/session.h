@@ -9,6 +9,7 @@
 #include "report/session_report.h"
 #include "report/session_story.h"
 #include "scenario/expectation_checker.h"
+#include "scenario/radio_outputs.h"
 #include "scenario/scenario.h"
 #include "session/network.h"
 #include "session/scheduler.h"
@@ -98,6 +99,7 @@ private:
     void startStream(PlayerProcess& player, const TimelineEntry& entry);
     void streamTick(int index, long long streamId, double atMs);
     void writeRecord(PlayerProcess& player, double dueMs, const QString& rawText = QString());
+    void rewriteSettings(PlayerProcess& player, const TimelineEntry& entry);
     void noteRecordChanges(PlayerProcess& player);
     void query(const TimelineEntry& entry);
     void judge(int queryId, const QJsonObject& snapshot);
@@ -139,9 +141,11 @@ private:
     std::map<int, PendingQuery> queries_;
     std::vector<std::optional<GameState>> written_;  // the last record written for each player
     std::vector<std::optional<Stream>> streams_;     // each player's current record stream
-    std::vector<std::vector<TrackPoint>> tracks_;    // every record written, for the rendering
-    SpeechSignal speech_;                            // what every player says
-    std::vector<QString> speechFiles_;               // by player; empty: the speech-like signal
+    // Each player's sets as its rewritten settings file asks, until its next game starts.
+    std::vector<std::optional<RadioOutputs>> pendingOutputs_;
+    std::vector<std::vector<TrackPoint>> tracks_;  // every record written, for the rendering
+    SpeechSignal speech_;                          // what every player says
+    std::vector<QString> speechFiles_;             // by player; empty: the speech-like signal
     int nextQuery_ = 1;
     long long nextStream_ = 1;
     double provisionalEpochMs_ = 0;

@@ -1168,6 +1168,82 @@ TEST(RadioOutputs, ReadsEachSetsEarAndVolumeAsThePluginTakesThem) {
     EXPECT_EQ(carried.of("long").gain, 0.5);
 }
 
+// A variable of the player's environment sets its key over the file's, as the plugin reads them.
+TEST(RadioOutputs, ThePlayersVariablesWinOverTheFile) {
+    const RadioOutputs outputs =
+        RadioOutputs::fromSetup({{"shortRadioEar", "right"}, {"longRadioEar", "left"}, {"longRadioVolume", "150"}},
+                                {{"VALDRA_LONG_RADIO_EAR", "right"}, {"VALDRA_SHORT_RADIO_VOLUME", "50"}});
+    EXPECT_EQ(outputs.of("short").ear, "right");
+    EXPECT_EQ(outputs.of("short").gain, 0.5);
+    EXPECT_EQ(outputs.of("long").ear, "right");
+    EXPECT_EQ(outputs.of("long").gain, 1.5);
+    // A variable set to a value the plugin does not take keeps the default, whatever the file says.
+    const RadioOutputs kept = RadioOutputs::fromSetup({{"longRadioEar", "left"}}, {{"VALDRA_LONG_RADIO_EAR", ""}});
+    EXPECT_EQ(kept.of("long").ear, "both");
+}
+
+TEST_F(ScenarioFile, ReadsAPlayersEnvironmentAndSettingsChangedBetweenGames) {
+    const QString path = write(R"({
+      "channels": [{"path": "Lobby"}],
+      "players": [
+        {"name": "lead", "id": 2, "channel": "Lobby",
+         "environment": {"VALDRA_LONG_RADIO_EAR": "right", "VALDRA_SHORT_RADIO_VOLUME": 50}}
+      ],
+      "timeline": [
+        {"at": 0, "until": 2000, "player": "lead", "stream": {"every": 200}},
+        {"at": 1500, "until": 3000, "player": "lead", "stream": {"every": 200}},
+        {"at": 5000, "player": "lead", "settings": {"shortRadioEar": "left", "longRadioVolume": 25}},
+        {"at": 14000, "player": "lead", "game": {"key": "none"}},
+        {"at": 20000, "player": "lead", "settings": {}}
+      ]
+    })");
+    Scenario scenario;
+    QString error;
+    ASSERT_TRUE(ScenarioLoader::load(path, &scenario, &error)) << error.toStdString();
+    const std::map<QString, QString> environment{{"VALDRA_LONG_RADIO_EAR", "right"},
+                                                 {"VALDRA_SHORT_RADIO_VOLUME", "50"}};
+    EXPECT_EQ(scenario.players[0].environment, environment);
+    ASSERT_EQ(scenario.timeline.size(), 5u);
+    EXPECT_EQ(scenario.timeline[2].kind, ActionKind::Settings);
+    const std::map<QString, QString> settings{{"longRadioVolume", "25"}, {"shortRadioEar", "left"}};
+    EXPECT_EQ(scenario.timeline[2].settings, settings);
+    EXPECT_EQ(scenario.timeline[4].kind, ActionKind::Settings);
+    EXPECT_TRUE(scenario.timeline[4].settings.empty());
+}
+
+// The records around a change must pause for the plugin's end of a game and some room: the
+// second stream takes over from the first at 1500 ms, so the records end at 3000 ms.
+TEST_F(ScenarioFile, ASettingsChangeFallsBetweenTwoGames) {
+    struct Case {
+        int secondGameMs;
+        bool accepted;
+    };
+    for (const Case c : {Case{13999, false}, Case{14000, true}, Case{4000, false}}) {
+        const QString text = QString(R"({
+          "channels": [{"path": "Lobby"}],
+          "players": [{"name": "lead", "id": 2, "channel": "Lobby"}],
+          "timeline": [
+            {"at": 0, "until": 30000, "player": "lead", "stream": {"every": 200}},
+            {"at": 1500, "until": 3000, "player": "lead", "stream": {"every": 200}},
+            {"at": 3500, "player": "lead", "settings": {"shortRadioEar": "left"}},
+            {"at": %1, "player": "lead", "game": {"key": "none"}}
+          ]
+        })")
+                                 .arg(c.secondGameMs);
+        const QByteArray bytes = text.toUtf8();
+        Scenario scenario;
+        QString error;
+        EXPECT_EQ(ScenarioLoader::load(write(bytes.constData()), &scenario, &error), c.accepted)
+            << c.secondGameMs << ": " << error.toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(error.contains(QString("timeline[2].settings: lead's game goes on through it: its records at "
+                                               "3000 ms and %1 ms")
+                                           .arg(c.secondGameMs)))
+                << error.toStdString();
+        }
+    }
+}
+
 // What the file holds is what the INI reader gives back, to the character, and only its
 // owner may read it.
 TEST(PlayerSettingsFile, QtsReaderGivesBackEveryValueAsWritten) {

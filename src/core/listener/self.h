@@ -11,7 +11,6 @@
 #include "radio/radio.h"
 #include "radio/radio_listener.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -91,8 +90,8 @@ private:
     Radio shortRadio;
     Radio longRadio;
     ClientTable<PeerPosition> peerPositions;
-    std::map<ClientId, VoiceChannelHandle> voiceChannels;
-    std::map<ClientId, RadioEar> placedAtEar;  // the voices placed to one side now
+    ClientTable<VoiceChannelHandle> voiceChannels;
+    ClientTable<RadioEar> placedAtEar;  // the voices placed to one side now
     Transform worldToLocal;
     Vector3 position{0.0f, 0.0f, 0.0f};
     bool talking = false;
