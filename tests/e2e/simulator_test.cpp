@@ -35,6 +35,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <string>
@@ -1325,6 +1327,54 @@ void addLeftNoise(uint64_t, short* samples, int frames, int channels, const unsi
     }
     *fill = 3;
     ++leftMixesSeen;
+}
+
+// A stand-in for a plugin that halves speaker 5's voice, and counts the mixes.
+std::atomic<int> mixesCounted{0};
+void halveFive(uint64_t, uint16_t client, short* samples, int frames, int) {
+    for (int i = 0; i < frames && client == 5; ++i) {
+        samples[i] = static_cast<short>(samples[i] / 2);
+    }
+}
+void countMixes(uint64_t, short*, int, int, const unsigned int*, unsigned int*) {
+    ++mixesCounted;
+}
+void waitForMixes(int more) {
+    const int until = mixesCounted + more;
+    for (int wait = 0; wait < 500 && mixesCounted < until; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// A radio voice muted and unmuted again while its speaker pauses: the client played nothing of
+// it meanwhile, so it is still the voice the plugin changed, not a voice left as it came.
+TEST(ClientAudioThread, AVoiceUnmutedInAPauseIsStillTheOneThePluginChanged) {
+    SpeechSignal speech;
+    std::vector<short> phrase(48000 * 6, 0);  // 50 ms of tone, then a long pause
+    for (size_t k = 0; k < 2400; ++k) {
+        phrase[k] = static_cast<short>(std::lround(6000 * std::sin(2 * M_PI * 700 * static_cast<double>(k) / 48000)));
+    }
+    speech.setPhrase(5, phrase);
+    ClientAudioThread audio(&halveFive, &countMixes, 1, nullptr, speech);
+    std::map<ClientId, ClientAudioThread::Voice> voices;
+    voices[5].position = Vector3{0, 0, 0};
+    audio.setVoices(voices, true, std::map<std::string, double>{});
+    audio.start();
+    waitForMixes(10);
+    EXPECT_EQ(audio.measure().edited, std::set<ClientId>{5}) << "changed, and then in a pause";
+    voices[5].muted = true;
+    audio.setVoices(voices, true, std::map<std::string, double>{});
+    waitForMixes(10);
+    voices[5].muted = false;
+    audio.setVoices(voices, true, std::map<std::string, double>{});
+    waitForMixes(5);
+    const ClientAudioThread::Measure unmuted = audio.measure();
+    audio.setVoices(voices, false, std::map<std::string, double>{});
+    waitForMixes(3);
+    const ClientAudioThread::Measure disconnected = audio.measure();
+    audio.stop();
+    EXPECT_EQ(unmuted.edited, std::set<ClientId>{5}) << "unmuted in the pause";
+    EXPECT_TRUE(disconnected.edited.empty()) << "no voice plays without a connection";
 }
 
 TEST(ClientAudioThread, MeasuresARadioVoicesLevelAndChannelAndEachChannelsNoise) {
