@@ -77,6 +77,11 @@ FMOD_RESULT DSP::setParameter(int, float) {
     return FMOD_OK;
 }
 
+FMOD_RESULT DSP::remove() {
+    bench::countHostCall();
+    return FMOD_OK;
+}
+
 FMOD_RESULT DSP::release() {
     bench::countHostCall();
     return FMOD_OK;

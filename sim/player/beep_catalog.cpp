@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace sim {
 
@@ -60,8 +61,9 @@ BeepCatalog::Heard BeepCatalog::identifyPlaced(const std::vector<unsigned char>&
     return Heard();
 }
 
-// The gain is read from the channel that carries the beep, as the best fit over its samples;
-// every sample must then be the beep's times that gain, to within the rounding.
+// The gain is read from the channel that carries the beep, as the best fit over its samples
+// that did not clip (a beep turned up far enough saturates at full scale); every sample must
+// then be the beep's times that gain, saturated, to within the rounding.
 bool BeepCatalog::placedCopyOf(const Entry& entry, const std::vector<short>& stereo, Heard* heard) {
     const size_t frames = entry.samples.size();
     bool leftSounds = false;
@@ -74,7 +76,11 @@ bool BeepCatalog::placedCopyOf(const Entry& entry, const std::vector<short>& ste
     double fit = 0;
     double power = 0;
     for (size_t f = 0; f < frames; ++f) {
-        fit += static_cast<double>(stereo[2 * f + carrier]) * entry.samples[f];
+        const short sample = stereo[2 * f + carrier];
+        if (sample == std::numeric_limits<short>::max() || sample == std::numeric_limits<short>::min()) {
+            continue;
+        }
+        fit += static_cast<double>(sample) * entry.samples[f];
         power += static_cast<double>(entry.samples[f]) * entry.samples[f];
     }
     const double gain = power > 0 ? fit / power : 0;

@@ -132,7 +132,12 @@ void ClientAudioThread::block(long long firstSample) {
     std::vector<short> clean(kFrames), voice(kFrames);
     for (const auto& entry : voices) {
         if (!connected || entry.second.muted) {
-            continue;  // the client plays no muted voice
+            // The client plays no muted voice, so the plugin sees nothing of it: the voice keeps
+            // what its last sound told, as in a pause, until it sounds again once unmuted.
+            if (connected && lastEdited_.count(entry.first) != 0) {
+                edited.insert(entry.first);
+            }
+            continue;
         }
         for (int i = 0; i < kFrames; ++i) {
             clean[static_cast<size_t>(i)] = speech_.at(entry.first, firstSample - talkStarts_[entry.first] + i);

@@ -53,7 +53,8 @@ public:
     using NoiseByChannel = std::array<std::map<std::string, double>, kChannels>;
 
     struct Measure {
-        // Voices the playback callback changed in the last block, or in the last one with sound.
+        // Voices the playback callback changed in the last block, or in the last one with sound
+        // (a voice muted or in a pause since then tells nothing new).
         std::set<ClientId> edited;
         std::map<ClientId, VoiceSound> sounds;  // of the edited voices that sounded
         double noise = 0;                       // the added noise as a level n: uniform within ±n of full scale

@@ -156,7 +156,7 @@ void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& ster
         if (own != kept->voices.end()) {
             const std::pair<double, double> ears = fromTheSet(side);
             for (long long i = first; i < last; ++i) {
-                const double sample = own->second[static_cast<size_t>(i)] * band.signal;
+                const double sample = own->second[static_cast<size_t>(i)];
                 stereo[static_cast<size_t>(2 * i)] += static_cast<float>(sample * ears.first);
                 stereo[static_cast<size_t>(2 * i + 1)] += static_cast<float>(sample * ears.second);
             }
@@ -168,7 +168,9 @@ void SessionRenderer::addVoice(const HearingBand& band, std::vector<float>& ster
     // the listener's frame.
     const double distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     const double across = std::hypot(p.x, p.y);
-    const double gain = radio ? band.signal : kNearDistance / std::max(kNearDistance, distance);
+    // A radio voice plays at its own level: the signal sets the hiss and decides who is heard,
+    // but neither the plugin nor the client scales a voice by it.
+    const double gain = radio ? 1.0 : kNearDistance / std::max(kNearDistance, distance);
     const std::pair<double, double> set = fromTheSet(side);
     const std::pair<double, double> ears = panned(across > 0 ? p.x / across : 0);
     const double left = gain * ears.first;

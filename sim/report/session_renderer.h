@@ -4,7 +4,8 @@
 // its event path.
 //
 // 3D voices are placed as the plugin placed them and muted ones are silent; radio voices and
-// beeps come from their set, beside the ear the plugin placed it at or in the middle. Radio
+// beeps come from their set, beside the ear the plugin placed it at or in the middle, a radio
+// voice at the level the client plays it, whatever its signal (the signal sets the hiss). Radio
 // voices and the hiss are the sound the listener's client kept: the interface-26 module's own output, or
 // for interface 8 what the simulated audio system played of the effects the plugin created in
 // it (FmodPlayback). Where nothing was kept, the same effects (SimEffects) follow the

@@ -27,8 +27,11 @@ public:
     bool hissing() const override { return hiss > 0.0f; }
     // The client hands out no voice channels: the mixer carries the effect.
     void distortChannel(VoiceChannelHandle, Effect*) override {}
+    void undistortChannel(VoiceChannelHandle, Effect) override {}
     void releaseEffect(Effect) override {}
     void setHeardVoices(const ClientId* peers, size_t count) override;
+    // The mixer plays every voice of the set at the set's volume.
+    bool scalesVoices() const override { return true; }
 
 private:
     RadioMixer& mixer;

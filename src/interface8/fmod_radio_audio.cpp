@@ -121,6 +121,14 @@ void FmodRadioAudio::distortChannel(VoiceChannelHandle channel, Effect* effect) 
     }
 }
 
+// An effect serves one voice at a time: taking it out of the chain it sits in takes it off that
+// voice's channel.
+void FmodRadioAudio::undistortChannel(VoiceChannelHandle channel, Effect effect) {
+    if (effect != nullptr && channel != nullptr) {
+        static_cast<FMOD::DSP*>(effect)->remove();
+    }
+}
+
 void FmodRadioAudio::releaseEffect(Effect effect) {
     if (effect != nullptr) {
         static_cast<FMOD::DSP*>(effect)->release();

@@ -21,8 +21,11 @@ public:
     void stopHiss() override;
     bool hissing() const override { return noiseChannel != nullptr; }
     void distortChannel(VoiceChannelHandle channel, Effect* effect) override;
+    void undistortChannel(VoiceChannelHandle channel, Effect effect) override;
     void releaseEffect(Effect effect) override;
     void setHeardVoices(const ClientId*, size_t) override {}  // the channels carry the effect
+    // The voice channels are the client's: the plugin may not change their volume.
+    bool scalesVoices() const override { return false; }
 
     FMOD::Channel* noise() const { return noiseChannel; }
 

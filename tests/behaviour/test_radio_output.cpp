@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,95 @@ TEST(RadioOutput, TwoCallersOnTwoSetsAreOneInEachEar) {
               (Calls{"hostSet3DPosition(1, 5, (-0.01, 0, 0))", "hostSet3DPosition(1, 6, (0.01, 0, 0))"}))
         << "each record keeps them there";
     EXPECT_EQ(hissingRadios(world), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A set at 0 % plays nothing of the voices it carries. Interface 26's mixer plays them at the
+// set's volume, so its mute requests are those of any other volume; interface 8 cannot scale a
+// voice, so the set mutes them, and unmutes them as soon as it carries them no longer (the peer
+// stops, the listener keys the set or retunes it) or its volume rises.
+TEST(RadioOutput, ASetAtZeroPlaysNothingOfTheVoicesItCarries) {
+    PluginWorld world;
+    const SettingsFile file(settingsFolder(world), "shortRadioVolume=0\n");
+    restarted(world);
+    world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+    world.addPeer(5);
+    world.addPeer(6);
+    Radio& set = const_cast<Radio&>(world.plugin()->localPlayer()->shortRange());
+    RadioOutput half;
+    half.volumePercent = 50;
+    RadioOutput silent;
+    silent.volumePercent = 0;
+    const std::string shortStart = "|KX::startTransmit{" + std::to_string(kShort) + ",2000}";
+    const std::string shortReport = "|KX::freq{" + std::to_string(kShort) + ",2000}";
+    // Both peers stand beyond earshot: heard over no set, the listener mutes them itself.
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        Calls interface8;
+        Calls interface26;
+    } steps[] = {
+        {"5 calls on the set",
+         [&] { world.peerCommand("5:KX::position{500;0;0;0}" + shortStart); },
+         {"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"},
+         {"hostMuteClients(1, [5])", "hostUnmuteClients(1, [5])"}},
+        {"6 reports on it",
+         [&] { world.peerCommand("6:KX::position{1000;0;0;0}" + shortReport); },
+         {"hostMuteClients(1, [6])", "hostMuteClients(1, [5, 6])"},
+         {"hostMuteClients(1, [6])", "hostUnmuteClients(1, [5, 6])"}},
+        {"5 stops",
+         [&] { world.peerCommand("5:KX::position{500;0;0;0}|KX::stopTransmit{}"); },
+         {"hostUnmuteClients(1, [5])", "hostMuteClients(1, [6])"},
+         {"hostUnmuteClients(1, [6])"}},
+        {"the listener keys the set",
+         [&] {
+             world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 1});
+         },
+         {"hostUnmuteClients(1, [6])"},
+         {}},
+        {"and releases it",
+         [&] {
+             world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+         },
+         {"hostMuteClients(1, [6])"},
+         {"hostUnmuteClients(1, [6])"}},
+        {"the volume rises", [&] { set.setOutput(half); }, {"hostUnmuteClients(1, [6])"}, {}},
+        {"and falls to 0 again", [&] { set.setOutput(silent); }, {"hostMuteClients(1, [6])"}, {}},
+        {"the listener retunes the set",
+         [&] {
+             world.record(RecordFields{0, 0, 0, 0, kShort + 1, kLong, 1, 0});
+         },
+         {"hostUnmuteClients(1, [6])"},
+         {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        world.client.clearCalls();
+        step.act();
+        EXPECT_EQ(callsWith(world.client.calls(), {"hostMuteClients(", "hostUnmuteClients("}),
+                  kApi26 ? step.interface26 : step.interface8);
+    }
+}
+
+// The long-range set at 0 % leaves the short-range one's voices as they are.
+TEST(RadioOutput, OnlyTheSetAtZeroMutesItsVoices) {
+    PluginWorld world;
+    const SettingsFile file(settingsFolder(world), "longRadioVolume=0\n");
+    restarted(world);
+    world.record(RecordFields{0, 0, 0, 0, kShort, kLong, 1, 0});
+    world.addPeer(5);
+    world.addPeer(6);
+    world.peerCommand("6:KX::position{500;0;0;0}|KX::startTransmit{" + std::to_string(kShort) + ",2000}");
+    world.client.clearCalls();
+    world.peerCommand("5:KX::position{2500;0;0;0}|KX::startTransmit{" + std::to_string(kLong) + ",10000}");
+    EXPECT_EQ(callsWith(world.client.calls(), {"hostMuteClients(", "hostUnmuteClients("}),
+              kApi26 ? (Calls{"hostMuteClients(1, [5])", "hostUnmuteClients(1, [5])"})
+                     : (Calls{"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"}));
+    EXPECT_TRUE(world.client.muted(5) != kApi26);
+    EXPECT_FALSE(world.client.muted(6)) << "heard over the short-range set at 100 %";
 }
 
 }  // namespace

@@ -403,15 +403,16 @@ TEST(RadioReception, WhileKeyedTheTableFollowsTheAnnouncementsAndTheMixWaitsForT
     EXPECT_EQ(longSet(world).heardPeers().size(), 2u);
 
     world.record(game(0));
-    EXPECT_EQ(radioView(world),
-              (Calls{"hostUnmuteClients(1, [5, 6])", "System#1.playDSP(-1, DSP#2, playing) -> Channel#2",
-                     "Channel#2.setVolume(0.05625)"}))
-        << "the lists again, and no start beep afterwards";
+    EXPECT_EQ(
+        radioView(world),
+        (Calls{"System#1.createDSPByType(8) -> DSP#3", "Channel#1.addDSP(DSP#3, null)", "hostUnmuteClients(1, [5, 6])",
+               "System#1.playDSP(-1, DSP#2, playing) -> Channel#2", "Channel#2.setVolume(0.05625)"}))
+        << "the effect on the voice the client made meanwhile, the lists again, and no start beep afterwards";
 
     world.peerCommand(from(5, 4000, kStop));
-    EXPECT_EQ(radioView(world),
-              (Calls{"System#1.playSound(-2, Sound#2, paused, null) -> Channel#3", "Channel#3.setVolume(0.7)",
-                     "Channel#3.setPaused(false)", "hostUnmuteClients(1, [6])", "Channel#2.setVolume(0.05625)"}));
+    EXPECT_EQ(radioView(world), (Calls{"System#1.playSound(-2, Sound#2, paused, null) -> Channel#3",
+                                       "Channel#3.setVolume(0.7)", "Channel#3.setPaused(false)", "DSP#3.release()",
+                                       "hostUnmuteClients(1, [6])", "Channel#2.setVolume(0.05625)"}));
 }
 
 TEST(RadioDistortion, EachHeardPeerGetsOneEffectForAllItsVoiceChannels) {
@@ -456,6 +457,53 @@ TEST(RadioDistortion, EachHeardPeerGetsOneEffectForAllItsVoiceChannels) {
         << "a new transmission is a new entry with an effect of its own, on the latest voice";
     world.voiceChannelCreated(5, audio.createVoiceChannel(world.audioSystem));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#9.addDSP(DSP#5, null)"});
+}
+
+// A caller heard over a set and standing in earshot goes to its place in 3D while the listener
+// keys that set: a voice in the room, without the radio's effect. On release the radio hears
+// it again, and the effect goes back on the voice the caller talks with then.
+TEST(RadioDistortion, KeyingASetTakesTheEffectOffItsVoicesAndTheReleasePutsItBack) {
+    PluginWorld world;
+    tuneIn(world, {5});
+    sim::SimAudio& audio = sim::audio();
+    world.peerCommand(from(5, 10, start(kLong, 10000)));                 // beep Channel#1, hiss Channel#2
+    FMOD::Channel* first = audio.createVoiceChannel(world.audioSystem);  // Channel#3
+    world.voiceChannelCreated(5, first);
+    world.takeTimeline();
+    const MixStep steps[] = {
+        {"the other set keyed: this one still hears 5", "1", {}},
+        {"the other set released", "0", {}},
+        {"this set keyed", "2", {"DSP#3.remove()", "Channel#2.stop()"}},
+        {"5 moves while keyed: in 3D within earshot", from(5, 12), {"hostUnmuteClients(1, [5])"}},
+        {"this set released",
+         "0",
+         {"Channel#3.addDSP(DSP#3, null)", "hostUnmuteClients(1, [5])",
+          "System#1.playDSP(-1, DSP#2, playing) -> Channel#4", "Channel#4.setVolume(0.0250005)"}},
+        {"keyed again", "2", {"DSP#3.remove()", "Channel#4.stop()"}},
+    };
+    for (const MixStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.command.size() == 1) {
+            world.record(game(step.command[0] - '0'));
+        } else {
+            world.peerCommand(step.command);
+        }
+        EXPECT_EQ(radioView(world), step.view);
+        const bool keyed = longSet(world).transmitting();
+        EXPECT_EQ(audio.channel(first)->effects.size(), keyed ? 0u : 1u);
+    }
+
+    // While keyed the client makes a new voice for 5: the effect goes there on release.
+    FMOD::Channel* second = audio.createVoiceChannel(world.audioSystem);  // Channel#5
+    world.voiceChannelCreated(5, second);
+    EXPECT_EQ(radioView(world), Calls{}) << "a keyed set puts its effect on no voice";
+    world.peerCommand(from(5, 12, report(kLong, 10000)));
+    EXPECT_EQ(radioView(world), Calls{"hostUnmuteClients(1, [5])"}) << "in 3D, still without the effect";
+    EXPECT_TRUE(audio.channel(second)->effects.empty());
+    world.record(game(0));
+    EXPECT_EQ(callsWith(radioView(world), {".addDSP("}), Calls{"Channel#5.addDSP(DSP#3, null)"});
+    EXPECT_EQ(audio.channel(second)->effects.size(), 1u);
+    EXPECT_TRUE(audio.faults().empty()) << audio.faults().front();
 }
 
 TEST(RadioDistortion, AVoiceIsForgottenWhenItsSpeakerStopsTalking) {

@@ -25,14 +25,18 @@
 #include <QJsonArray>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <string>
@@ -1314,6 +1318,70 @@ TEST(BeepCatalog, TellsWhereAndHowLoudACopyOfABeepPlaysIt) {
     }
 }
 
+// A beep file as a set turned up past 100 % makes it: the mono beep times each ear's gain,
+// rounded and saturating at full scale, as 16-bit stereo at the beep's rate.
+std::vector<unsigned char> saturatedCopy(const QByteArray& original, double left, double right) {
+    const int rate = qFromLittleEndian<qint32>(reinterpret_cast<const uchar*>(original.constData() + 24));
+    std::vector<short> stereo;
+    for (int at = 44; at + 2 <= original.size(); at += 2) {
+        const short sample = qFromLittleEndian<qint16>(reinterpret_cast<const uchar*>(original.constData() + at));
+        for (double gain : {left, right}) {
+            stereo.push_back(static_cast<short>(std::clamp(std::round(sample * gain), -32768.0, 32767.0)));
+        }
+    }
+    QByteArray bytes("RIFF");
+    const auto append = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
+        }
+    };
+    const uint32_t data = static_cast<uint32_t>(stereo.size() * 2);
+    append(36 + data, 4);
+    bytes.append("WAVEfmt ");
+    append(16, 4), append(1, 2), append(2, 2), append(static_cast<uint32_t>(rate), 4),
+        append(static_cast<uint32_t>(rate) * 4, 4), append(4, 2), append(16, 2);
+    bytes.append("data");
+    append(data, 4);
+    bytes.append(reinterpret_cast<const char*>(stereo.data()), static_cast<int>(data));
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+// The long-range end beep peaks at 0.541 of full scale: from about 185 % its loudest samples
+// clip, and the beep is still told by the samples that did not.
+TEST(BeepCatalog, TellsABeepTurnedUpUntilItClips) {
+    QFile resource(":/simulator/rbt_long.wav");
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray original = resource.readAll();
+    const BeepCatalog catalog;
+    const struct {
+        double left;
+        double right;
+        const char* name;
+        const char* ear;
+        double level;
+    } cases[] = {
+        {1.5, 1.5, "long-end", "both", 1.5}, {1.85, 1.85, "long-end", "both", 1.85},
+        {1.9, 0, "long-end", "left", 1.9},   {0, 1.95, "long-end", "right", 1.95},
+        {2, 2, "long-end", "both", 2},       {2, 1.5, "unknown", "both", 1},  // not a copy a set plays
+        {0, 2, "long-end", "right", 2},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::to_string(row.left) + " left, " + std::to_string(row.right) + " right");
+        const std::vector<unsigned char> bytes = saturatedCopy(original, row.left, row.right);
+        const BeepCatalog::Heard heard = catalog.identifyPlaced(bytes);
+        EXPECT_EQ(heard.name, row.name);
+        EXPECT_EQ(heard.ear, row.ear);
+        EXPECT_NEAR(heard.level, row.level, 0.001);
+    }
+    // Clipped it is: otherwise this would tell nothing.
+    const std::vector<unsigned char> loudest = saturatedCopy(original, 2, 2);
+    int clipped = 0;
+    for (size_t at = 44; at + 2 <= loudest.size(); at += 2) {
+        clipped += qFromLittleEndian<qint16>(loudest.data() + at) == 32767 ? 1 : 0;
+    }
+    EXPECT_GT(clipped, 0);
+}
+
 // A stand-in for an interface-26 plugin with a set in the left ear at half its volume: speaker
 // 5's voice through the known radio effect at half, and noise in the left channel only.
 constexpr double kLeftNoise = 0.1;
@@ -1335,6 +1403,54 @@ void addLeftNoise(uint64_t, short* samples, int frames, int channels, const unsi
     }
     *fill = 3;
     ++leftMixesSeen;
+}
+
+// A stand-in for a plugin that halves speaker 5's voice, and counts the mixes.
+std::atomic<int> mixesCounted{0};
+void halveFive(uint64_t, uint16_t client, short* samples, int frames, int) {
+    for (int i = 0; i < frames && client == 5; ++i) {
+        samples[i] = static_cast<short>(samples[i] / 2);
+    }
+}
+void countMixes(uint64_t, short*, int, int, const unsigned int*, unsigned int*) {
+    ++mixesCounted;
+}
+void waitForMixes(int more) {
+    const int until = mixesCounted + more;
+    for (int wait = 0; wait < 500 && mixesCounted < until; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// A radio voice muted and unmuted again while its speaker pauses: the client played nothing of
+// it meanwhile, so it is still the voice the plugin changed, not a voice left as it came.
+TEST(ClientAudioThread, AVoiceUnmutedInAPauseIsStillTheOneThePluginChanged) {
+    SpeechSignal speech;
+    std::vector<short> phrase(48000 * 6, 0);  // 50 ms of tone, then a long pause
+    for (size_t k = 0; k < 2400; ++k) {
+        phrase[k] = static_cast<short>(std::lround(6000 * std::sin(2 * M_PI * 700 * static_cast<double>(k) / 48000)));
+    }
+    speech.setPhrase(5, phrase);
+    ClientAudioThread audio(&halveFive, &countMixes, 1, nullptr, speech);
+    std::map<ClientId, ClientAudioThread::Voice> voices;
+    voices[5].position = Vector3{0, 0, 0};
+    audio.setVoices(voices, true, std::map<std::string, double>{});
+    audio.start();
+    waitForMixes(10);
+    EXPECT_EQ(audio.measure().edited, std::set<ClientId>{5}) << "changed, and then in a pause";
+    voices[5].muted = true;
+    audio.setVoices(voices, true, std::map<std::string, double>{});
+    waitForMixes(10);
+    voices[5].muted = false;
+    audio.setVoices(voices, true, std::map<std::string, double>{});
+    waitForMixes(5);
+    const ClientAudioThread::Measure unmuted = audio.measure();
+    audio.setVoices(voices, false, std::map<std::string, double>{});
+    waitForMixes(3);
+    const ClientAudioThread::Measure disconnected = audio.measure();
+    audio.stop();
+    EXPECT_EQ(unmuted.edited, std::set<ClientId>{5}) << "unmuted in the pause";
+    EXPECT_TRUE(disconnected.edited.empty()) << "no voice plays without a connection";
 }
 
 TEST(ClientAudioThread, MeasuresARadioVoicesLevelAndChannelAndEachChannelsNoise) {

@@ -242,10 +242,10 @@ TEST_F(Rendering, TakesTheRadioVoiceAndHissFromWhatThePluginMadeWhereItWasKept) 
     SessionRenderer renderer(scenario, story, speech);
     renderer.setCapture(1, capture, 500);  // the capture's sample 0 at 0.5 s
     const std::vector<float> kept = renderer.mix(1);
-    const float voice = static_cast<float>(0.25 * 0.5 * std::cos(M_PI / 4));
+    const float voice = static_cast<float>(0.25 * std::cos(M_PI / 4));
     const float noise = 100 / 32768.0f;
     const std::pair<double, float> samples[] = {
-        {1500, voice},          // the kept voice, at the band's signal, centred
+        {1500, voice},          // the kept voice as the client played it, whatever the signal, centred
         {2600, voice + noise},  // and the kept noise from 2.5 s of scenario time on
         {3500, noise},          // the noise the plugin added goes on after the voice
         {200, 0.0f},            // before the capture began
@@ -255,6 +255,35 @@ TEST_F(Rendering, TakesTheRadioVoiceAndHissFromWhatThePluginMadeWhereItWasKept) 
         EXPECT_FLOAT_EQ(kept[2 * frame], row.second) << "at " << row.first << " ms";
         EXPECT_FLOAT_EQ(kept[2 * frame + 1], row.second) << "at " << row.first << " ms";
     }
+}
+
+// The signal sets the hiss and decides who hears a call, but neither the plugin nor the client
+// scales the voice by it: a weak call plays as loud as a strong one, kept or modelled.
+TEST_F(Rendering, PlaysARadioVoiceAtItsOwnLevelWhateverTheSignal) {
+    for (const bool distorted : {true, false}) {
+        SCOPED_TRACE(distorted ? "distorted" : "not distorted");
+        HearingBand strong = band(Hearing::ShortRadio, 1000, 3000);
+        strong.distorted = distorted;
+        HearingBand weak = band(Hearing::ShortRadio, 5000, 7000);
+        weak.signal = 0.05;
+        weak.distorted = distorted;
+        story.bands = {strong, weak};
+        const std::vector<float> modelled = SessionRenderer(scenario, story, speech).mix(1);
+        const double loud = rms(modelled, 0, 1000, 3000);
+        EXPECT_GT(loud, 0.02);
+        EXPECT_NEAR(rms(modelled, 0, 5000, 7000) / loud, 1.0, 0.25) << "the same words, said as loud";
+    }
+
+    HearingBand weak = band(Hearing::ShortRadio, 1000, 3000);
+    weak.signal = 0.05;
+    story.bands = {weak};
+    AudioCapture capture;
+    ASSERT_TRUE(keep(&capture, 0));
+    SessionRenderer renderer(scenario, story, speech);
+    renderer.setCapture(1, capture, 0);
+    const std::vector<float> kept = renderer.mix(1);
+    EXPECT_FLOAT_EQ(kept[2 * 2000 * 48], static_cast<float>(0.25 * std::cos(M_PI / 4)))
+        << "what the plugin gave the client, not a twentieth of it";
 }
 
 // A set in one ear: its voice, kept or modelled, its hiss and its beeps come from that side only,
@@ -287,7 +316,7 @@ TEST_F(Rendering, PlaysASetInOneEarOnThatSideOnly) {
     renderer.setCapture(1, capture, 0);
     const std::vector<float> kept = renderer.mix(1);
     const size_t frame = 1500 * 48;
-    EXPECT_FLOAT_EQ(kept[2 * frame], 0.25f);  // the kept voice at the band's signal, all on the left
+    EXPECT_FLOAT_EQ(kept[2 * frame], 0.25f);  // the kept voice as the client played it, all on the left
     EXPECT_FLOAT_EQ(kept[2 * frame + 1], 0.0f);
 }
 

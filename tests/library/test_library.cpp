@@ -150,6 +150,7 @@ TEST(ShippedLibrary, NeedsOnlyQtTheRuntimeAndTheAudioOperations) {
                                    "FMOD::Channel::setVolume(float)",
                                    "FMOD::Channel::stop()",
                                    "FMOD::DSP::release()",
+                                   "FMOD::DSP::remove()",
                                    "FMOD::DSP::setParameter(int, float)",
                                    "FMOD::Sound::release()",
                                    "FMOD::System::createDSPByType(FMOD_DSP_TYPE, FMOD::DSP**)",

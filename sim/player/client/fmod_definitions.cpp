@@ -46,6 +46,9 @@ FMOD_RESULT Sound::release() {
 FMOD_RESULT DSP::setParameter(int index, float value) {
     return sim::audio().setParameter(this, index, value);
 }
+FMOD_RESULT DSP::remove() {
+    return sim::audio().removeDsp(this);
+}
 FMOD_RESULT DSP::release() {
     return sim::audio().releaseDsp(this);
 }

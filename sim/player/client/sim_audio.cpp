@@ -465,6 +465,19 @@ FMOD_RESULT SimAudio::setParameter(FMOD::DSP* dsp, int index, float value) {
     return FMOD_OK;
 }
 
+FMOD_RESULT SimAudio::removeDsp(FMOD::DSP* dsp) {
+    const std::string call = label(dsp) + ".remove()";
+    calls_.push_back(call);
+    if (liveDsp(dsp, call) == nullptr) {
+        return FMOD_ERR_INVALID_HANDLE;
+    }
+    for (auto& entry : channels_) {
+        std::vector<FMOD::DSP*>& effects = entry.second.effects;
+        effects.erase(std::remove(effects.begin(), effects.end(), dsp), effects.end());
+    }
+    return FMOD_OK;
+}
+
 FMOD_RESULT SimAudio::releaseDsp(FMOD::DSP* dsp) {
     const std::string call = label(dsp) + ".release()";
     calls_.push_back(call);

@@ -121,6 +121,7 @@ public:
     FMOD_RESULT addDsp(FMOD::Channel* channel, FMOD::DSP* dsp, FMOD::DSPConnection** connection);
     FMOD_RESULT releaseSound(FMOD::Sound* sound);  // also stops the channels playing it
     FMOD_RESULT setParameter(FMOD::DSP* dsp, int index, float value);
+    FMOD_RESULT removeDsp(FMOD::DSP* dsp);   // off every channel it was added to
     FMOD_RESULT releaseDsp(FMOD::DSP* dsp);  // also stops channels playing it, leaves every channel's effects
 
 private:

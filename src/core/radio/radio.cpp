@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "messages/peer_messages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -40,8 +41,12 @@ void Radio::setFrequency(int frequency) {
 }
 
 void Radio::setOutput(const RadioOutput& output) {
+    const bool mutedForVolumeBefore = mutesForVolume();
     output_ = output;
     audio->setOutput(output);
+    if (mutesForVolume() != mutedForVolumeBefore) {
+        refreshMix();
+    }
 }
 
 void Radio::startTransmit() {
@@ -52,6 +57,7 @@ void Radio::startTransmit() {
     }
     checkHost(host::setInputDeactivated(0), kSource);
     checkHost(host::flushSelfUpdates(), kSource);
+    takeEffectsOff();
     refreshMix();
 }
 
@@ -59,7 +65,27 @@ void Radio::stopTransmit() {
     transmitting_ = false;
     listener.queueMessage(messages::stopTransmitMessage());
     restoreMicrophone();
+    putEffectsBack();
     refreshMix();
+}
+
+void Radio::takeEffectsOff() {
+    for (auto& entry : receivers) {
+        RadioVoice& voice = entry.second;
+        if (voice.audioChannel != nullptr && voice.distortion != nullptr) {
+            audio->undistortChannel(voice.audioChannel, voice.distortion);
+        }
+        voice.audioChannel = nullptr;
+    }
+}
+
+// The client may have made a new channel for a peer while the set was keyed.
+void Radio::putEffectsBack() {
+    for (const auto& entry : receivers) {
+        if (VoiceChannelHandle channel = listener.voiceChannelOf(entry.first)) {
+            attachChannel(entry.first, channel);
+        }
+    }
 }
 
 void Radio::releaseForTeardown() {
@@ -136,8 +162,8 @@ void Radio::setVoiceVolume(ClientId peer, float volume) {
 
 void Radio::attachChannel(ClientId peer, VoiceChannelHandle channel) {
     const auto known = receivers.find(peer);
-    if (known == receivers.end()) {
-        return;
+    if (known == receivers.end() || transmitting_) {
+        return;  // a keyed set puts its effect on no voice
     }
     RadioVoice& voice = known->second;
     if (voice.distortion != nullptr && voice.audioChannel == channel) {
@@ -168,6 +194,9 @@ void Radio::playBeep(ClientId peer, bool end) {
 void Radio::refreshMix() {
     if (transmitting_ || receivers.empty()) {
         audio->setHeardVoices(nullptr, 0);
+        audible.clear();
+        silent.clear();
+        requestMutes();
         stopNoise();
         return;
     }
@@ -185,22 +214,47 @@ void Radio::refreshMix() {
             silent.push_back(entry.first);
         }
     }
-    const size_t heard = audible.size();
-    audio->setHeardVoices(audible.data(), heard);
-    if (!audible.empty()) {
-        audible.push_back(0);
-        checkHost(host::unmuteClients(audible.data()), kSource);
-    }
-    if (!silent.empty()) {
-        silent.push_back(0);
-        checkHost(host::muteClients(silent.data()), kSource);
-    }
+    audio->setHeardVoices(audible.data(), audible.size());
+    requestMutes();
     if (audible.empty()) {
         stopNoise();
         return;
     }
     const double c = strongest;
     audio->setHiss(static_cast<float>((1.0 - 2.0 * c + c * c) / 2.0 + kNoiseFloor));
+}
+
+void Radio::requestMutes() {
+    const bool volumeMutes = mutesForVolume();
+    unmuting.clear();
+    muting.assign(silent.begin(), silent.end());
+    if (volumeMutes) {
+        muting.insert(muting.end(), audible.begin(), audible.end());
+        std::sort(muting.begin(), muting.end());
+    } else {
+        unmuting.assign(audible.begin(), audible.end());
+    }
+    // A voice muted for the volume that this mix carries no longer is unmuted with the others.
+    const bool carries = !transmitting_;
+    for (const ClientId peer : mutedForVolume) {
+        if (!carries || receivers.count(peer) == 0) {
+            unmuting.push_back(peer);
+        }
+    }
+    std::sort(unmuting.begin(), unmuting.end());
+    stillMutedForVolume.clear();
+    if (volumeMutes) {
+        stillMutedForVolume.assign(audible.begin(), audible.end());
+    }
+    mutedForVolume.swap(stillMutedForVolume);
+    if (!unmuting.empty()) {
+        unmuting.push_back(0);
+        checkHost(host::unmuteClients(unmuting.data()), kSource);
+    }
+    if (!muting.empty()) {
+        muting.push_back(0);
+        checkHost(host::muteClients(muting.data()), kSource);
+    }
 }
 
 void Radio::stopNoise() {

@@ -59,6 +59,15 @@ private:
     void playBeep(ClientId peer, bool end);
     void restoreMicrophone();
     void stopNoise();
+    // A keyed set hears nothing: its voices lose the radio effect until the release, which
+    // puts it on the voice each peer talks with then.
+    void takeEffectsOff();
+    void putEffectsBack();
+    // A set at 0 % whose interface cannot scale a voice mutes the voices it carries.
+    bool mutesForVolume() const { return output_.volumePercent == 0 && !audio->scalesVoices(); }
+    // The mute and unmute requests of a mix; returns a voice the set no longer carries to the
+    // unmuted state it would have at any other volume.
+    void requestMutes();
 
     int frequency_ = 0;
     int range_;
@@ -71,4 +80,9 @@ private:
     // The mute and unmute lists of the last mix, kept to spare an allocation per change.
     std::vector<ClientId> audible;
     std::vector<ClientId> silent;
+    std::vector<ClientId> unmuting;
+    std::vector<ClientId> muting;
+    // The voices muted for the set's volume alone, in id order.
+    std::vector<ClientId> mutedForVolume;
+    std::vector<ClientId> stillMutedForVolume;
 };

@@ -33,10 +33,15 @@ public:
     // Puts the radio effect on a peer's voice channel; creates the entry's effect first when
     // it has none. Where the interface hands out no channels this is never called.
     virtual void distortChannel(VoiceChannelHandle channel, Effect* effect) = 0;
+    // Takes the effect off a voice channel that carries it; the effect stays the entry's.
+    virtual void undistortChannel(VoiceChannelHandle channel, Effect effect) = 0;
     virtual void releaseEffect(Effect effect) = 0;
     // The peers heard aloud through this set now (in id order), for an interface that puts the
     // effect on their voices itself; a keyed set hears none.
     virtual void setHeardVoices(const ClientId* peers, size_t count) = 0;
+    // Whether the set's volume reaches the voices it carries. Where it cannot, a set at 0 %
+    // mutes them instead.
+    virtual bool scalesVoices() const = 0;
 };
 
 // The interface's audio for a short-range or long-range set, made for the current connection.

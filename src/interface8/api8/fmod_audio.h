@@ -72,6 +72,8 @@ public:
 class FMOD_API DSP {
 public:
     FMOD_RESULT setParameter(int index, float value);
+    // Takes the effect out of the chain it was added to.
+    FMOD_RESULT remove();
     FMOD_RESULT release();
 };
 
