@@ -29,8 +29,10 @@ struct SettingsForm {
     SettingsField longRadioVolume;
 };
 
-// What OK and Apply do.
+// What fills the window, and what OK and Apply do.
 struct SettingsActions {
+    // The values in force, to fill the window with. Always run on the main thread.
+    std::function<SettingsForm()> inForce;
     // Why the form cannot be taken ("" when it can), as the window shows it. Called on the
     // window's thread: it must read nothing but the form.
     std::function<std::string(const SettingsForm&)> check;
@@ -40,12 +42,12 @@ struct SettingsActions {
     std::function<std::string(const SettingsForm&)> save;
 };
 
-// Opens the window filled with the form, or brings the open one to the front. parent is the
-// client's QWidget on Linux (null for none); the Windows module has no use for it. On the
-// main thread it opens the window and returns at once; on another thread (the Windows
-// client's own thread for the window) it runs the window's loop there and returns when the
-// window is closed.
-void openSettingsWindow(void* parent, const SettingsForm& form, SettingsActions actions);
+// Opens the window filled with the values in force, or brings the open one to the front.
+// parent is the client's QWidget on Linux (null for none); the Windows module has no use for
+// it. On the main thread it opens the window and returns at once, the client's own loop
+// serving it; on another thread (the Windows client's own thread for the window) it runs the
+// window's loop there and returns when the window is closed.
+void openSettingsWindow(void* parent, SettingsActions actions);
 // Closes the window, if one is open, and waits (a few seconds at most) until the thread that
 // runs it has left the module's code. Called on the main thread, before the module unloads.
 void closeSettingsWindow();

@@ -92,14 +92,13 @@ const std::vector<std::string> kValues = {
 };
 
 TEST(SettingsWriter, EachValueReadsBackThroughQSettingsAsSet) {
-    for (const std::string& file : {std::string(), std::string(kHandWritten), "\xEF\xBB\xBF" + std::string(kHandWritten),
-                                    std::string("a=1\r\nb=2\r\n"), std::string("noLineEnd=1")}) {
+    for (const std::string& file :
+         {std::string(), std::string(kHandWritten), "\xEF\xBB\xBF" + std::string(kHandWritten),
+          std::string("a=1\r\nb=2\r\n"), std::string("noLineEnd=1")}) {
         for (const std::string& value : kValues) {
             for (const char* key : {"channelPath", "channelPassword", "shortRadioVolume"}) {
                 const std::string written = settings_text::withValue(file, key, value);
-                EXPECT_EQ(qtValueOf(written, QString::fromUtf8(key)), value)
-                    << "key " << key << " in:\n"
-                    << written;
+                EXPECT_EQ(qtValueOf(written, QString::fromUtf8(key)), value) << "key " << key << " in:\n" << written;
                 EXPECT_EQ(settings_text::valueOf(written, key), value) << "the plugin's own reader";
             }
         }
@@ -176,8 +175,8 @@ TEST(SettingsFile, WritesANewFileTheOwnersAlone) {
         EXPECT_EQ(settings.value(QString::fromUtf8(key.name)).toString().toStdString(), *(expected.*key.field))
             << key.name;
     }
-    EXPECT_EQ(QFile::permissions(path) & 0xFFFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(path) & 0xFFFF,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const std::optional<services::SettingsFile> read = services::readSettingsFile(folder.path().toStdString());
     ASSERT_TRUE(read.has_value());
     EXPECT_FALSE(read->othersCanRead);
