@@ -239,6 +239,9 @@ INT_PTR CALLBACK SettingsDialog::procedure(HWND window, UINT message, WPARAM wPa
             }
         }
         delete dialog;
+        // A window closed by a message another thread sent leaves its loop waiting in
+        // GetMessage for a message posted: this one wakes it to see the window gone.
+        PostMessageW(nullptr, WM_NULL, 0, 0);
         return FALSE;
     }
     try {
