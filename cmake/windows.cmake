@@ -72,3 +72,8 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/sim/player/windows/CMakeLists.txt)
   add_subdirectory(sim/player/windows)
 endif()
+
+# The settings window's picture for the README (tools/render_settings_window.sh).
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/windows/CMakeLists.txt)
+  add_subdirectory(tools/windows)
+endif()
