@@ -18,6 +18,7 @@ add_library(valdra_win32_services OBJECT
   src/platform_win32/win32_environment.cpp
   src/platform_win32/win32_files.cpp
   src/platform_win32/win32_main_thread.cpp
+  src/platform_win32/win32_settings_window.cpp
   src/platform_win32/win32_text.cpp
   src/platform_win32/win32_timer.cpp
 )
@@ -27,7 +28,7 @@ target_link_libraries(valdra_win32_services PUBLIC valdra_services_api valdra_pl
 
 valdra_interface26(valdra_win32_services)
 
-# The module: exactly the fifteen entry points exported, under their plain names (the .def
+# The module: exactly its entry points exported, under their plain names (the .def
 # file), no time stamp in its header, shipped stripped with its debug information beside it.
 set(VALDRA_DLL valdra_radio_${VALDRA_WINDOWS_PLATFORM})
 add_library(valdra_radio_windows SHARED
@@ -70,4 +71,9 @@ endif()
 # The simulator's bridge: runs the module under Wine for a simulated player.
 if(EXISTS ${CMAKE_SOURCE_DIR}/sim/player/windows/CMakeLists.txt)
   add_subdirectory(sim/player/windows)
+endif()
+
+# The settings window's picture for the README (tools/render_settings_window.sh).
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/windows/CMakeLists.txt)
+  add_subdirectory(tools/windows)
 endif()

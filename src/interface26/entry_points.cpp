@@ -11,6 +11,7 @@
 #include "plugin/plugin_info.h"
 #include "plugin/plugin_instance.h"
 #include "readers/command_reader.h"
+#include "settings_window.h"
 
 #include <string>
 
@@ -99,6 +100,7 @@ int ts3plugin_init() {
 void ts3plugin_shutdown() {
     runOnMainThread(
         [] {
+            services::closeSettingsWindow();  // before the core it edits goes
             destroyPlugin();
             api26::mixer().setConnection(0);
             releasePluginCommandId();

@@ -10,5 +10,8 @@ namespace platform_calls {
 bool isFile(const std::string& path);
 // Whether a user other than the file's owner may read it.
 bool othersCanRead(const std::string& path);
+// services::writeFileAtomically for a file that holds a secret: a file made anew is readable
+// by its owner alone; one replaced keeps its access.
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes);
 
 }  // namespace platform_calls

@@ -597,7 +597,154 @@ Text listValue(const std::vector<Text>& list) {
     return joined;
 }
 
+// ---- Writing ---------------------------------------------------------------------------------
+
+const char kHexDigits[] = "0123456789abcdef";
+
+void appendHex(std::string& out, std::uint32_t value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kHexDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    out += "\\x" + digits;
+}
+
+bool isHexDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Qt's iniEscapedString without a codec (and variantToString's '@' before a text that begins
+// with one): every character beyond ASCII as a \x escape of its UTF-16 unit, which reads the
+// same in a file with or without a byte order mark; a hex digit right after such an escape is
+// escaped too, so that it does not lengthen the number.
+std::string escapedValue(std::string_view utf8Value) {
+    Text text = fromUtf8(utf8Value);
+    if (startsWith(text, u"@")) {
+        text.insert(text.begin(), u'@');
+    }
+    std::string out;
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    for (const char16_t ch : text) {
+        needsQuotes = needsQuotes || ch == u';' || ch == u',' || ch == u'=';
+        if (escapeNextIfDigit && isHexDigit(ch)) {
+            appendHex(out, ch);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+            case u'\0':
+                out += "\\0";
+                escapeNextIfDigit = true;
+                break;
+            case u'\a':
+                out += "\\a";
+                break;
+            case u'\b':
+                out += "\\b";
+                break;
+            case u'\f':
+                out += "\\f";
+                break;
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
+            case u'\v':
+                out += "\\v";
+                break;
+            case u'"':
+            case u'\\':
+                out += '\\';
+                out += static_cast<char>(ch);
+                break;
+            default:
+                if (ch <= 0x1F || ch >= 0x7F) {
+                    appendHex(out, ch);
+                    escapeNextIfDigit = true;
+                } else {
+                    out += static_cast<char>(ch);
+                }
+        }
+    }
+    if (needsQuotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) {
+        out = '"' + out + '"';
+    }
+    return out;
+}
+
+// The line break a hand-written file uses: "\r\n" when its first line ends so.
+std::string_view lineBreakOf(std::string_view data) {
+    const std::size_t end = data.find('\n');
+    return end != npos && end > 0 && data[end - 1] == '\r' ? "\r\n" : "\n";
+}
+
+struct ValueSpan {
+    std::size_t start = 0;  // the value's first byte after the spaces that follow '='
+    std::size_t end = 0;    // after its last byte before the spaces ahead of a line end
+};
+
+// Where the key's last line of the General section holds its value, as readIniSection
+// finds it; and where the first section header begins (npos: none).
+std::optional<ValueSpan> lastValueOf(std::string_view data, const Text& key, std::size_t& firstHeader) {
+    std::optional<ValueSpan> found;
+    firstHeader = npos;
+    bool inGeneral = true;
+    std::size_t pos = startsWithBom(data) ? 3 : 0;
+    Line line;
+    while (readLine(data, pos, line)) {
+        if (data[line.start] == '[') {
+            firstHeader = firstHeader == npos ? line.start : firstHeader;
+            inGeneral = isGeneralHeader(data, line);
+            continue;
+        }
+        if (!inGeneral || line.equals == npos) {
+            continue;
+        }
+        std::size_t keyEnd = line.equals;
+        while (keyEnd > line.start && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t')) {
+            --keyEnd;
+        }
+        if (unescapedKey(data.substr(line.start, keyEnd - line.start)) != key) {
+            continue;
+        }
+        ValueSpan span{line.equals + 1, line.end};
+        while (span.start < span.end && (data[span.start] == ' ' || data[span.start] == '\t')) {
+            ++span.start;
+        }
+        while (span.end > span.start && isByteSpace(data[span.end - 1])) {
+            --span.end;
+        }
+        found = span;
+    }
+    return found;
+}
+
 }  // namespace
+
+std::string withValue(std::string_view iniText, std::string_view key, std::string_view value) {
+    std::size_t firstHeader = npos;
+    const std::string escaped = escapedValue(value);
+    std::string text(iniText);
+    if (const std::optional<ValueSpan> span = lastValueOf(iniText, fromUtf8(key), firstHeader)) {
+        return text.replace(span->start, span->end - span->start, escaped);
+    }
+    const std::string_view lineBreak = lineBreakOf(iniText);
+    const std::string line = std::string(key) + "=" + escaped + std::string(lineBreak);
+    if (firstHeader != npos) {
+        return text.insert(firstHeader, line);
+    }
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
+        text += lineBreak;
+    }
+    return text + line;
+}
 
 std::optional<std::string> valueOf(std::string_view iniText, std::string_view key) {
     const std::string general = generalSection(iniText);

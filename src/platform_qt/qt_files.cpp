@@ -61,4 +61,17 @@ bool othersCanRead(const std::string& path) {
     return (QFile::permissions(pathText(path)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
 }
 
+// QSaveFile gives the file it replaces the old one's access, and a new one the umask's: that
+// one is made the owner's alone before it takes the name.
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    QSaveFile file(pathText(path));
+    const bool isNew = !QFileInfo::exists(pathText(path));
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
+        return false;
+    }
+    return file.write(bytes.data(), size) == size && file.commit();
+}
+
 }  // namespace platform_calls

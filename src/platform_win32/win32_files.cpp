@@ -147,4 +147,9 @@ bool othersCanRead(const std::string&) {
     return false;
 }
 
+// A file made in the user's profile takes the profile's access: the user's alone.
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    return services::writeFileAtomically(path, bytes);
+}
+
 }  // namespace platform_calls

@@ -3,11 +3,13 @@
 
 #include "message_window.h"
 #include "platform_services.h"
+#include "win32_settings_window.h"
 
 namespace services {
 
 void startServices() {
     MessageWindow::start();
+    SettingsDialog::allowOpening();
 }
 
 void stopServices() {

@@ -67,6 +67,12 @@ struct SettingsFile {
 };
 // Nothing when the folder ("": none) holds no such file.
 std::optional<SettingsFile> readSettingsFile(const std::string& configFolder);
+// Sets the keys whose field holds a value (the others, and every other line and comment of
+// the file, stay as they are), making the file and its folder when missing; the file is
+// replaced whole, and a new one is readable by its owner alone (it holds the password).
+// False when nothing was written: no folder, a file that cannot be read, or one whose text
+// would not read back as set.
+bool writeSettingsFile(const std::string& configFolder, const SettingsFile& values);
 // An environment variable; nothing when unset (an empty value is set).
 std::optional<std::string> environmentVariable(const char* name);
 

@@ -1,4 +1,4 @@
-// The interface-26 module as shipped: exactly its fifteen entry points, nothing of the old
+// The interface-26 module as shipped: exactly its entry points, nothing of the old
 // audio library, loaded with RTLD_NOW into a host that offers only the interface-26 table
 // (this program exports no audio library), and driven as the current voice client drives it.
 
@@ -40,7 +40,7 @@ std::vector<std::string> nmLines(const std::string& options) {
     return lines;
 }
 
-TEST(ShippedLibrary26, ExportsExactlyTheFifteenEntryPoints) {
+TEST(ShippedLibrary26, ExportsExactlyItsEntryPoints) {
     std::set<std::string> exported;
     for (const std::string& line : nmLines("--defined-only")) {
         const size_t space = line.rfind(' ');
@@ -65,6 +65,8 @@ TEST(ShippedLibrary26, ExportsExactlyTheFifteenEntryPoints) {
         "ts3plugin_onPluginCommandEvent",
         "ts3plugin_onEditPlaybackVoiceDataEvent",
         "ts3plugin_onEditMixedPlaybackVoiceDataEvent",
+        "ts3plugin_offersConfigure",
+        "ts3plugin_configure",
     };
     EXPECT_EQ(exported, expected);
 }

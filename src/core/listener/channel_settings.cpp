@@ -48,8 +48,7 @@ const std::string& settingsFolder() {
     return folder;
 }
 
-std::vector<std::string> channelPath() {
-    const std::string text = setting("VALDRA_CHANNEL_PATH", filePath, VALDRA_CHANNEL_PATH_DEFAULT);
+std::vector<std::string> channelNames(const std::string& text) {
     std::vector<std::string> names;
     size_t start = 0;
     while (start <= text.size()) {
@@ -62,6 +61,14 @@ std::vector<std::string> channelPath() {
     return names;
 }
 
+std::vector<std::string> channelPath() {
+    return channelNames(channelPathText());
+}
+
+std::string channelPathText() {
+    return setting(kChannelPathVariable, filePath, VALDRA_CHANNEL_PATH_DEFAULT);
+}
+
 std::string channelPassword() {
-    return setting("VALDRA_CHANNEL_PASSWORD", filePassword, VALDRA_CHANNEL_PASSWORD_DEFAULT);
+    return setting(kChannelPasswordVariable, filePassword, VALDRA_CHANNEL_PASSWORD_DEFAULT);
 }

@@ -14,5 +14,12 @@ void clearChannelSettings();
 // The configuration folder the settings file was looked for in; "" before loading.
 const std::string& settingsFolder();
 
+// The environment variables that set them, winning over the file.
+inline constexpr char kChannelPathVariable[] = "VALDRA_CHANNEL_PATH";
+inline constexpr char kChannelPasswordVariable[] = "VALDRA_CHANNEL_PASSWORD";
+
 std::vector<std::string> channelPath();  // the names from the top down, none empty
+std::string channelPathText();           // the path as it is written, "/" between the names
 std::string channelPassword();
+// The names a path's text gives, from the top down, none empty.
+std::vector<std::string> channelNames(const std::string& pathText);

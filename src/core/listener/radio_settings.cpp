@@ -18,9 +18,9 @@ struct OutputKeys {
     const char* setName;  // as the log names the set
 };
 
-constexpr OutputKeys kShortKeys{"VALDRA_SHORT_RADIO_EAR", "VALDRA_SHORT_RADIO_VOLUME", "shortRadioEar",
-                                "shortRadioVolume", "short-range set"};
-constexpr OutputKeys kLongKeys{"VALDRA_LONG_RADIO_EAR", "VALDRA_LONG_RADIO_VOLUME", "longRadioEar", "longRadioVolume",
+constexpr OutputKeys kShortKeys{kShortRadioEarVariable, kShortRadioVolumeVariable, "shortRadioEar", "shortRadioVolume",
+                                "short-range set"};
+constexpr OutputKeys kLongKeys{kLongRadioEarVariable, kLongRadioVolumeVariable, "longRadioEar", "longRadioVolume",
                                "long-range set"};
 
 // A key's value and the name to give it in a warning: the variable's or the file's key.
@@ -70,19 +70,19 @@ std::string describe(const char* setName, const RadioOutput& output) {
 
 // Reads one set's keys, noting in sources where those that were set came from.
 RadioOutput readOutput(const OutputKeys& keys, const std::optional<std::string>& fileEar,
-                       const std::optional<std::string>& fileVolume, Sources& sources) {
+                       const std::optional<std::string>& fileVolume, Sources& sources, bool reported) {
     RadioOutput output;
     if (const std::optional<FoundValue> ear = lookUp(keys.earVariable, keys.earKey, fileEar, sources)) {
         if (const std::optional<RadioEar> value = earFromText(ear->text)) {
             output.ear = *value;
-        } else {
+        } else if (reported) {
             warnOfValue(*ear, "left, right or both");
         }
     }
     if (const std::optional<FoundValue> volume = lookUp(keys.volumeVariable, keys.volumeKey, fileVolume, sources)) {
         if (const std::optional<int> value = volumeFromText(volume->text)) {
             output.volumePercent = *value;
-        } else {
+        } else if (reported) {
             warnOfValue(*volume, "a volume from 0 to 200 %");
         }
     }
@@ -140,14 +140,26 @@ std::optional<int> volumeFromText(std::string_view text) {
     return value;
 }
 
-RadioSettings readRadioSettings() {
+const char* earName(RadioEar ear) {
+    switch (ear) {
+        case RadioEar::Left:
+            return "left";
+        case RadioEar::Right:
+            return "right";
+        case RadioEar::Both:
+            break;
+    }
+    return "both";
+}
+
+RadioSettings readRadioSettings(bool reported) {
     const std::optional<services::SettingsFile> file = services::readSettingsFile(settingsFolder());
     const services::SettingsFile values = file.value_or(services::SettingsFile{});
     Sources sources;
     RadioSettings settings;
-    settings.shortRange = readOutput(kShortKeys, values.shortRadioEar, values.shortRadioVolume, sources);
-    settings.longRange = readOutput(kLongKeys, values.longRadioEar, values.longRadioVolume, sources);
-    if (sources.file || sources.environment) {
+    settings.shortRange = readOutput(kShortKeys, values.shortRadioEar, values.shortRadioVolume, sources, reported);
+    settings.longRange = readOutput(kLongKeys, values.longRadioEar, values.longRadioVolume, sources, reported);
+    if (reported && (sources.file || sources.environment)) {
         const std::string from = file ? file->shownPath + (sources.environment ? " and the environment" : "")
                                       : std::string("the environment");
         logNotice("radios as set in " + from + ": " + describe(kShortKeys.setName, settings.shortRange) + ", " +

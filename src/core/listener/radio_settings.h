@@ -15,10 +15,20 @@ struct RadioSettings {
     RadioOutput longRange;
 };
 
-// Read anew when a game starts, so that a change holds from the next game on. A value that is
-// none of the above is a warning in the client's log and its key keeps the default; when any
-// key is set, an information line says what the radios play as.
-RadioSettings readRadioSettings();
+// The environment variables of each set's two keys, winning over the file.
+inline constexpr char kShortRadioEarVariable[] = "VALDRA_SHORT_RADIO_EAR";
+inline constexpr char kShortRadioVolumeVariable[] = "VALDRA_SHORT_RADIO_VOLUME";
+inline constexpr char kLongRadioEarVariable[] = "VALDRA_LONG_RADIO_EAR";
+inline constexpr char kLongRadioVolumeVariable[] = "VALDRA_LONG_RADIO_VOLUME";
+
+// Read anew when a game starts, so that a change holds from the next game on, and when the
+// settings window saves. A value that is none of the above is a warning in the client's log
+// and its key keeps the default; when any key is set, an information line says what the
+// radios play as. Unreported, nothing is logged: what the settings window shows.
+RadioSettings readRadioSettings(bool reported = true);
+
+// "left", "right" or "both".
+const char* earName(RadioEar ear);
 
 // The texts a key takes: "left", "right", "both" in any case; a whole number from 0 to 200,
 // with or without a "%" after it, with or without a space before the "%" ("80 %", as the log

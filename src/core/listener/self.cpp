@@ -62,12 +62,14 @@ Self::~Self() {
 
 void Self::applyRadioSettings() {
     const RadioSettings settings = readRadioSettings();
-    if (!settings.shortRange.isDefault()) {
+    // A set's sound is touched only when it changes: a new set plays as nobody set it up.
+    if (settings.shortRange != shortRadio.output()) {
         shortRadio.setOutput(settings.shortRange);
     }
-    if (!settings.longRange.isDefault()) {
+    if (settings.longRange != longRadio.output()) {
         longRadio.setOutput(settings.longRange);
     }
+    placeRadioVoices();
 }
 
 bool Self::ownClientTalks() {
@@ -122,7 +124,8 @@ void Self::setPosition(const Vector3& p, int heading) {
     const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
     for (const auto& peer : peerPositions) {
         const Radio* radio = radiosHear ? radioHearing(peer.first) : nullptr;
-        const Vector3 vector = radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
+        const Vector3 vector =
+            radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }

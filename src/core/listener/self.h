@@ -61,6 +61,10 @@ public:
     bool peerDistance(ClientId peer, float* distance) const override;
     VoiceChannelHandle voiceChannelOf(ClientId peer) const override;
 
+    // Each set's ear and volume as the environment and the settings file give them now, for
+    // the voices heard over it from now on and those it carries already.
+    void applyRadioSettings();
+
     const Radio& shortRange() const { return shortRadio; }
     const Radio& longRange() const { return longRadio; }
 
@@ -71,7 +75,6 @@ private:
 
     Radio* radioTunedTo(int frequency);
     const Radio* radioHearing(ClientId client) const;
-    void applyRadioSettings();
     // Places a known peer's voice where it is heard now: at the ear of the set that hears it,
     // else in 3D, or muted beyond earshot.
     void placeVoice(ClientId client, const PeerPosition& peer);

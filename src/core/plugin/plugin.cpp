@@ -37,6 +37,12 @@ void Plugin::parseClipboard() {
     });
 }
 
+void Plugin::applyRadioSettings() {
+    if (player != nullptr) {
+        player->applyRadioSettings();
+    }
+}
+
 void Plugin::applyRecord(const readers::GameRecord& record) {
     if (idle) {
         player = std::make_unique<Self>();

@@ -30,6 +30,8 @@ public:
 
     bool isIdle() const { return idle; }
     const Self* localPlayer() const { return player.get(); }
+    // The radios' ear and volume as now set, for the game running (none: nothing to do).
+    void applyRadioSettings();
     int idleRemainingMs() const { return idleTimer->remainingMs(); }
 
     // Reads the clipboard for a game record; the clipboard watch calls it on each change.

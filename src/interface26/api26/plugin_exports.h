@@ -1,5 +1,5 @@
 #pragma once
-// The fifteen entry points the current voice client looks up by name in the plugin library.
+// The entry points the current voice client looks up by name in the plugin library.
 
 #include "api26/host_table.h"
 
@@ -64,4 +64,20 @@ using TalkStatusFn = void(VALDRA_CDECL*)(uint64_t, int, int, uint16_t);
 using PluginCommandFn = void(VALDRA_CDECL*)(uint64_t, const char*, const char*, uint16_t, const char*, const char*);
 using PlaybackVoiceFn = void(VALDRA_CDECL*)(uint64_t, uint16_t, short*, int, int);
 using MixedPlaybackFn = void(VALDRA_CDECL*)(uint64_t, short*, int, int, const unsigned int*, unsigned int*);
+}  // namespace valdra26
+
+// The settings window (settings_entry_points.cpp).
+extern "C" {
+// Any thread: where the client is to call configure; 2 on its Qt GUI thread (Linux), 1 in a
+// new thread of its own (Windows).
+VALDRA_EXPORT26 int VALDRA_CDECL ts3plugin_offersConfigure();
+// The thread offersConfigure names, or the main thread (the Plugins menu's "Settings…"):
+// opens the settings window, or brings the open one to the front. qParentWidget is the
+// client's QWidget.
+VALDRA_EXPORT26 void VALDRA_CDECL ts3plugin_configure(void* handle, void* qParentWidget);
+}
+
+namespace valdra26 {
+using OffersConfigureFn = int(VALDRA_CDECL*)();
+using ConfigureFn = void(VALDRA_CDECL*)(void*, void*);
 }  // namespace valdra26
