@@ -20,7 +20,9 @@ function(valdra_package package target api)
     list(POP_FRONT others platform module dependency)
     string(APPEND VALDRA_PACKAGE_PLATFORMS ", ${platform}")
     list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/plugins/)
-    list(APPEND depends ${dependency})
+    # The module's file too: its build is another project's, whose target alone would not
+    # repack a module rebuilt.
+    list(APPEND depends ${dependency} ${module})
   endwhile()
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.ini.in ${stage}/package.ini @ONLY)
   if(VALDRA_ZIP)
