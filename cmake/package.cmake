@@ -20,7 +20,9 @@ function(valdra_package package target api)
     list(POP_FRONT others platform module dependency)
     string(APPEND VALDRA_PACKAGE_PLATFORMS ", ${platform}")
     list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${module} ${stage}/plugins/)
-    list(APPEND depends ${dependency})
+    # The module's file too: its build is another project's, whose target alone would not
+    # repack a module rebuilt.
+    list(APPEND depends ${dependency} ${module})
   endwhile()
   # package.ini says the version the build carries, known only when it builds: configured here
   # with the version left to fill in, then filled in at each build that changes it.

@@ -116,17 +116,17 @@ QtSettingsWindow::RadioFields QtSettingsWindow::addRadio(const char* title, cons
 
 services::SettingsForm QtSettingsWindow::typed() const {
     services::SettingsForm form = shown_;
-    const auto take = [](services::SettingsField& field, std::string value) {
+    const auto keep = [](services::SettingsField& field, std::string value) {
         if (field.lockedBy.empty()) {
             field.value = std::move(value);
         }
     };
-    take(form.channelPath, utf8(path_->text()));
-    take(form.channelPassword, utf8(password_->text()));
-    take(form.shortRadioEar, utf8(shortRange_.ear->currentData().toString()));
-    take(form.shortRadioVolume, utf8(shortRange_.volume->text().trimmed()));
-    take(form.longRadioEar, utf8(longRange_.ear->currentData().toString()));
-    take(form.longRadioVolume, utf8(longRange_.volume->text().trimmed()));
+    keep(form.channelPath, utf8(path_->text()));
+    keep(form.channelPassword, utf8(password_->text()));
+    keep(form.shortRadioEar, utf8(shortRange_.ear->currentData().toString()));
+    keep(form.shortRadioVolume, utf8(shortRange_.volume->text().trimmed()));
+    keep(form.longRadioEar, utf8(longRange_.ear->currentData().toString()));
+    keep(form.longRadioVolume, utf8(longRange_.volume->text().trimmed()));
     return form;
 }
 

@@ -124,8 +124,7 @@ void Self::setPosition(const Vector3& p, int heading) {
     const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
     for (const auto& peer : peerPositions) {
         const Radio* radio = radiosHear ? radioHearing(peer.first) : nullptr;
-        const Vector3 vector =
-            radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
+        const Vector3 vector = radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }

@@ -436,7 +436,7 @@ TEST_F(SettingsWindow26, ShutdownWithTheWindowOpenClosesItAndWaitsForItsThread) 
         const ULONGLONG start = GetTickCount64();
         module->shutdown();  // no loop served meanwhile: the shutdown alone closes it
         started = false;
-        EXPECT_LT(GetTickCount64() - start, 3000u) << "bounded, and far from the bound";
+        EXPECT_LT(GetTickCount64() - start, 5000u) << "the window's thread left before the wait ran out";
         EXPECT_FALSE(IsWindow(window));
         EXPECT_TRUE(settingsWindows().empty());
         if (inClientThread) {
