@@ -1,6 +1,6 @@
 #pragma once
-// The peer command wire format, as a sender writes it. Every template of the peer commands
-// lives here; readers/command_reader.h reads them.
+// The peer command wire format, as a sender writes it, from the tokens of wire_tokens.h, which
+// readers/command_reader.h reads with.
 
 #include "host/voice_types.h"
 
