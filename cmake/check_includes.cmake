@@ -1,7 +1,8 @@
 # The layers' compiler launcher: has the compiler preprocess a file of src/ with the build's own
 # flags and say which file each include resolved to, fails the compile (removing its object)
 # when a file of src/ includes a header outside what its layer may use (cmake/layers.cmake),
-# and otherwise compiles it as the build asked. Every spelling counts: "x.h", <x.h>, "../../other/x.h".
+# and otherwise compiles it as the build asked. Every spelling counts: "x.h", <x.h>,
+# "../../other/x.h".
 #   cmake -DSOURCE_DIR=... -DCOMPILER_HEADERS=... [-DMAIN_AS=src/core/host] -P check_includes.cmake -- COMPILER ARGS...
 # MAIN_AS judges the compiled file as one of that folder (the layering tests' probes).
 #
@@ -58,7 +59,11 @@ if(object STREQUAL "" OR source STREQUAL "")
   message(FATAL_ERROR "no object (-o) or no source (-c) in: ${command}")
 endif()
 set(preprocessed "${object}.includes")
+# The search list's headings are read in the compiler's own words, untranslated.
+set(own_language "$ENV{LC_ALL}")
+set(ENV{LC_ALL} C)
 execute_process(COMMAND ${preprocess} OUTPUT_FILE "${preprocessed}" ERROR_VARIABLE said)
+set(ENV{LC_ALL} "${own_language}")
 file(STRINGS "${preprocessed}" lines REGEX "^# [0-9]+ \"|^#include|^#import")
 file(REMOVE "${preprocessed}")
 
@@ -224,7 +229,7 @@ function(judge file raw spelling entered)
     get_filename_component(entered "${entered}" REALPATH)
     if(NOT resolved STREQUAL entered)
       line_of("${raw}" "${spelling}" line)
-      set(faults "${faults}\n  ${file}${line}: #include ${spelling}: the compiler found ${entered}, this check ${resolved}" PARENT_SCOPE)
+      set(faults "${faults}\n  ${file}${line}: #include ${spelling}: the compiler found ${entered}, where this check looked for ${resolved}; it cannot judge it" PARENT_SCOPE)
       return()
     endif()
   endif()
