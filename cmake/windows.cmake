@@ -25,6 +25,7 @@ add_library(valdra_win32_services OBJECT
 target_include_directories(valdra_win32_services PUBLIC src/platform_win32)
 target_compile_definitions(valdra_win32_services PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(valdra_win32_services PUBLIC valdra_services_api valdra_platform_common)
+valdra_check_includes(valdra_win32_services)
 
 valdra_interface26(valdra_win32_services)
 

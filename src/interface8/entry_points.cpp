@@ -49,6 +49,7 @@ void onPeerCommandText(uint64_t connection, std::string_view command) {
 
 extern "C" {
 
+// Any thread, any time, before init too: constant texts and numbers.
 const char* ts3plugin_name() {
     return plugin_info::kName;
 }
@@ -69,10 +70,14 @@ const char* ts3plugin_description() {
     return plugin_info::kDescription;
 }
 
+// The client's main thread, once, before init.
 void ts3plugin_setFunctionPointers(const HostFunctions functions) {
     hostFunctions = functions;
 }
 
+// The client's main thread: init first of all the events, shutdown last. Both wait for their
+// work, which runs at once there, so that it is done when they return (host/main_thread.h says
+// why the wait cannot deadlock).
 int ts3plugin_init() {
     guarded(services::startServices);
     runOnMainThread(
@@ -95,6 +100,7 @@ void ts3plugin_shutdown() {
     guarded(services::stopServices);
 }
 
+// The client's main thread as it calls them; a call from another thread is handed over there.
 void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
     deliverConnectionChange(connection, [](ConnectionId changed) { currentConnection = changed; });
 }
@@ -103,6 +109,9 @@ void ts3plugin_registerPluginCommandID(const char* commandId) {
     deliverCommandId(commandId);
 }
 
+// Any thread: the client's network and audio threads raise these. Each hands its work to the
+// main thread without waiting (where the caller is the main thread, it runs there and then),
+// the command with a copy of its text.
 void ts3plugin_onConnectStatusChangeEvent(uint64_t /*connection*/, int status, unsigned int /*error*/) {
     deliverConnectStatus(status);
 }

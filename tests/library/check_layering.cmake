@@ -6,16 +6,8 @@
 
 cmake_minimum_required(VERSION 3.16)
 
-set(layers services core audio interface8 interface26 platform_common platform_qt platform_win32)
-set(sees_services services)
-set(sees_core core services)
-set(sees_audio audio)
-set(sees_interface8 interface8 core audio services)
-set(sees_interface26 interface26 core audio services)
-set(sees_platform_common platform_common services)
-set(sees_platform_qt platform_qt platform_common services)
-set(sees_platform_win32 platform_win32 platform_common services)
-set(core_order host messages readers radio listener plugin)
+# The layers, what each sees and the core's order: the build's own table.
+include(${SOURCE_DIR}/cmake/layers.cmake)
 
 file(GLOB found_layers LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 list(FILTER found_layers EXCLUDE REGEX "\\.")

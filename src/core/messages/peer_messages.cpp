@@ -1,5 +1,7 @@
 #include "messages/peer_messages.h"
 
+#include "messages/wire_tokens.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,51 +10,53 @@ namespace messages {
 
 namespace {
 
-const char kStopTransmitText[] = "KX::stopTransmit{}";
-const char kStopTalkText[] = "KX::stopTalk{}";
-
-std::string announcement(const char* opening, int frequency, int range) {
-    return opening + std::to_string(frequency) + "," + std::to_string(range) + "}";
+std::string announcement(std::string_view opening, int frequency, int range) {
+    std::string text(opening);
+    text += std::to_string(frequency);
+    text += kAnnouncementFieldEnd;
+    text += std::to_string(range);
+    text += kMessageEnd;
+    return text;
 }
 
 }  // namespace
 
 std::string command(ClientId sender, const std::string& messagePart) {
     std::string text = std::to_string(sender);
-    text.reserve(text.size() + 1 + messagePart.size());
-    text += ':';
+    text.reserve(text.size() + kSenderEnd.size() + messagePart.size());
+    text += kSenderEnd;
     text += messagePart;
     return text;
 }
 
 std::string positionMessage(const Vector3& position, int voiceLevel) {
-    std::string text = "KX::position{";
+    std::string text(kPositionOpening);
     text.reserve(64);
     appendCoordinate(&text, position.x);
-    text += ';';
+    text += kPositionFieldEnd;
     appendCoordinate(&text, position.y);
-    text += ';';
+    text += kPositionFieldEnd;
     appendCoordinate(&text, position.z);
-    text += ';';
+    text += kPositionFieldEnd;
     text += std::to_string(sendableVoiceLevel(voiceLevel));
-    text += '}';
+    text += kMessageEnd;
     return text;
 }
 
 std::string startTransmitMessage(int frequency, int range) {
-    return announcement("KX::startTransmit{", frequency, range);
+    return announcement(kStartTransmitOpening, frequency, range);
 }
 
 std::string frequencyMessage(int frequency, int range) {
-    return announcement("KX::freq{", frequency, range);
+    return announcement(kFrequencyOpening, frequency, range);
 }
 
 std::string stopTransmitMessage() {
-    return kStopTransmitText;
+    return std::string(kStopTransmitText);
 }
 
 std::string stopTalkMessage() {
-    return kStopTalkText;
+    return std::string(kStopTalkText);
 }
 
 std::string formatCoordinate(float value) {

@@ -1,6 +1,6 @@
 #pragma once
-// The peer command wire format, as a sender writes it. Every template of the peer commands
-// lives here; readers/command_reader.h reads them.
+// The peer command wire format, as a sender writes it, from the tokens of wire_tokens.h, which
+// readers/command_reader.h reads with.
 
 #include "host/voice_types.h"
 
@@ -9,11 +9,11 @@
 namespace messages {
 
 std::string command(ClientId sender, const std::string& messagePart);  // "<sender>:<messages>"
-std::string positionMessage(const Vector3& position, int voiceLevel);  // KX::position{x;y;z;level}
-std::string startTransmitMessage(int frequency, int range);            // KX::startTransmit{f,range}
-std::string frequencyMessage(int frequency, int range);                // KX::freq{f,range}
-std::string stopTransmitMessage();                                     // KX::stopTransmit{}
-std::string stopTalkMessage();                                         // KX::stopTalk{}
+std::string positionMessage(const Vector3& position, int voiceLevel);  // position{x;y;z;level}
+std::string startTransmitMessage(int frequency, int range);            // startTransmit{f,range}
+std::string frequencyMessage(int frequency, int range);                // freq{f,range}
+std::string stopTransmitMessage();                                     // stopTransmit{}
+std::string stopTalkMessage();                                         // stopTalk{}
 
 // A coordinate as printf's "%g" writes it in the C locale, but never in exponent form, so
 // that receivers read it: plain digits from one million on, 0 below 0.0001.

@@ -1,5 +1,6 @@
 #include "readers/command_reader.h"
 
+#include "messages/wire_tokens.h"
 #include "readers/field_scanner.h"
 #include "readers/number_reader.h"
 #include "readers/unicode_classes.h"
@@ -8,21 +9,26 @@ namespace readers {
 
 namespace {
 
-// Every message opens with the prefix.
-const std::string_view kMessagePrefix = "KX::";
-const std::string_view kPositionOpening = "KX::position{";
-const std::string_view kStartTransmitOpening = "KX::startTransmit{";
-const std::string_view kFrequencyOpening = "KX::freq{";
-const std::string_view kStopTransmitText = "KX::stopTransmit{}";
+using messages::kAnnouncementFieldEnd;
+using messages::kFrequencyOpening;
+using messages::kMessageEnd;
+using messages::kMessagePrefix;
+using messages::kPositionFieldEnd;
+using messages::kPositionOpening;
+using messages::kSenderEnd;
+using messages::kStartTransmitOpening;
+using messages::kStopTransmitText;
+
 // Senders write ".", but a "," has always been read as a decimal point too.
 const std::string_view kCommandDecimalMarks = ".,";
 
 std::optional<PositionMessage> readPositionAt(std::string_view text, size_t at) {
     FieldScanner scan(text, at);
     std::string_view x, y, z, level;
-    if (!(scan.literal(kPositionOpening) && scan.coordinate(kCommandDecimalMarks, &x) && scan.literal(";") &&
-          scan.coordinate(kCommandDecimalMarks, &y) && scan.literal(";") && scan.coordinate(kCommandDecimalMarks, &z) &&
-          scan.literal(";") && scan.digit(&level) && scan.literal("}"))) {
+    if (!(scan.literal(kPositionOpening) && scan.coordinate(kCommandDecimalMarks, &x) &&
+          scan.literal(kPositionFieldEnd) && scan.coordinate(kCommandDecimalMarks, &y) &&
+          scan.literal(kPositionFieldEnd) && scan.coordinate(kCommandDecimalMarks, &z) &&
+          scan.literal(kPositionFieldEnd) && scan.digit(&level) && scan.literal(kMessageEnd))) {
         return std::nullopt;
     }
     PositionMessage found;
@@ -35,8 +41,8 @@ std::optional<PositionMessage> readPositionAt(std::string_view text, size_t at) 
 std::optional<RadioAnnouncement> readAnnouncementAt(std::string_view opening, std::string_view text, size_t at) {
     FieldScanner scan(text, at);
     std::string_view frequency, range;
-    if (!(scan.literal(opening) && scan.digits(&frequency) && scan.literal(",") && scan.digits(&range) &&
-          scan.literal("}"))) {
+    if (!(scan.literal(opening) && scan.digits(&frequency) && scan.literal(kAnnouncementFieldEnd) &&
+          scan.digits(&range) && scan.literal(kMessageEnd))) {
         return std::nullopt;
     }
     return RadioAnnouncement{readInt(frequency), readInt(range)};
@@ -56,8 +62,8 @@ std::optional<Command> splitCommand(std::string_view text) {
             if (runStart == std::string_view::npos) {
                 runStart = i;
             }
-        } else if (text[i] == ':' && runStart != std::string_view::npos) {
-            return Command{readClientId(text.substr(runStart, i - runStart)), text.substr(i + 1)};
+        } else if (text[i] == kSenderEnd.front() && runStart != std::string_view::npos) {
+            return Command{readClientId(text.substr(runStart, i - runStart)), text.substr(i + kSenderEnd.size())};
         } else {
             runStart = std::string_view::npos;
         }

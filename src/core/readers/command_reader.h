@@ -30,12 +30,12 @@ struct RadioAnnouncement {
 std::optional<Command> splitCommand(std::string_view text);
 
 // What a message part says: the first message of each kind that reads, wherever it stands,
-// all found in one pass.
+// all found in one pass. Each opens with the prefix and its kind (messages/wire_tokens.h).
 struct Messages {
-    std::optional<PositionMessage> position;         // KX::position{x;y;z;level}
-    std::optional<RadioAnnouncement> startTransmit;  // KX::startTransmit{f,range}
-    std::optional<RadioAnnouncement> frequency;      // KX::freq{f,range}
-    bool stopTransmit = false;                       // KX::stopTransmit{}
+    std::optional<PositionMessage> position;         // position{x;y;z;level}
+    std::optional<RadioAnnouncement> startTransmit;  // startTransmit{f,range}
+    std::optional<RadioAnnouncement> frequency;      // freq{f,range}
+    bool stopTransmit = false;                       // stopTransmit{}
 };
 Messages readMessages(std::string_view messagePart);
 

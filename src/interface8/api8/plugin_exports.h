@@ -1,7 +1,7 @@
 #pragma once
 // The fourteen entry points the voice client looks up by name in the plugin library.
 
-#include "host_functions.h"
+#include "api8/host_functions.h"
 
 #if defined(VALDRA_BUILDING_PLUGIN)
 #define VALDRA_EXPORT __attribute__((visibility("default")))

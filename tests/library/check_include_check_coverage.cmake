@@ -1,0 +1,35 @@
+# Fails when a file of src/ is compiled without the build's include check: every layer target
+# compiles through cmake/check_includes.cmake, and every source of src/ is one of theirs (those
+# of src/platform_win32 in the Windows builds, where that layer's target is made).
+#   cmake -DSOURCE_DIR=... -DTARGETS="a;b" -DLAUNCHER_a=... -DSOURCES_a=... -DFOLDER_a=... -P check_include_check_coverage.cmake
+
+cmake_minimum_required(VERSION 3.16)
+set(faults "")
+set(compiled "")
+foreach(target IN LISTS TARGETS)
+  string(FIND "${LAUNCHER_${target}}" "cmake/check_includes.cmake" at)
+  if(at EQUAL -1)
+    string(APPEND faults "\n  ${target} compiles without the include check (its launcher: \"${LAUNCHER_${target}}\")")
+  endif()
+  foreach(source IN LISTS SOURCES_${target})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${FOLDER_${target}}")
+    list(APPEND compiled "${source}")
+  endforeach()
+endforeach()
+
+file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.cpp)
+list(FILTER files EXCLUDE REGEX "/src/platform_win32/")
+list(LENGTH files count)
+if(count LESS 30)
+  message(FATAL_ERROR "only ${count} sources found under ${SOURCE_DIR}/src")
+endif()
+foreach(file IN LISTS files)
+  if(NOT file IN_LIST compiled)
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    string(APPEND faults "\n  ${name} is no source of a layer target that checks its includes")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "files of src/ compile without the include check:${faults}")
+endif()
+message(STATUS "${count} sources of src/ compile through the include check")
