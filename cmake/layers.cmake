@@ -4,7 +4,8 @@
 #   the core's folders, lowest first: a folder may include only itself and those below it;
 #   every layer may include the C++ standard library; the audio also the compiler's SIMD
 #   intrinsics (its four-lane operations); only the platforms reach the system, Qt and the
-#   Windows API.
+#   Windows API. The core also includes the header the build writes with the version it
+#   carries (build/version/valdra_version.h, made again at every build), by its bare name.
 
 set(layers services core audio interface8 interface26 platform_common platform_qt platform_win32)
 set(sees_services services)
@@ -17,4 +18,5 @@ set(sees_platform_qt platform_qt platform_common services)
 set(sees_platform_win32 platform_win32 platform_common services)
 set(core_order host messages readers radio listener plugin)
 set(layers_seeing_intrinsics audio)
+set(layers_seeing_generated core)
 set(layers_seeing_the_system platform_qt platform_win32)
