@@ -86,3 +86,18 @@ uint32_t arc4random() {
 }
 
 }  // extern "C"
+
+// The runtime keeps a pool for the exceptions thrown when memory runs out, made when the module
+// loads. The system's runtime lives as long as the process; this one goes with the module, so
+// it gives the pool back when the client unloads the module, which may load it again.
+namespace __gnu_cxx {
+void __freeres();
+}
+
+namespace {
+
+__attribute__((destructor)) void releaseRuntimePool() {
+    __gnu_cxx::__freeres();
+}
+
+}  // namespace

@@ -21,7 +21,8 @@ QString RadioOutputs::earOf(const QString& text) {
 }
 
 double RadioOutputs::gainOf(const QString& text) {
-    static const QRegularExpression kPercent("^([0-9]{1,3})%?$");
+    // "80", "80%" or "80 %", as the plugin's log line writes it.
+    static const QRegularExpression kPercent("^([0-9]{1,3})(?:[ \\t]*%)?$");
     const QRegularExpressionMatch match = kPercent.match(text);
     const int percent = match.hasMatch() ? match.captured(1).toInt() : -1;
     return percent >= 0 && percent <= kMostPercent ? percent / 100.0 : 1.0;

@@ -4,7 +4,7 @@
 # through the server; its title, its head and the map's title name the interface of the module
 # that played; the file that tried the folder for writing is gone.
 #   cmake -DSIM=... -DSCENARIO=... -DWORK=... -DCHECK_PAGE=... -DAT=<ms> -DCAPTION=... -DAPI=<8 or 26>
-#         "-DMAP_TITLE=Map at 15.5 s" -P check_report_page.cmake
+#         "-DMAP_TITLE=Map at 15.5 s" [-DVERSION_FILE=...] -P check_report_page.cmake
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${SIM} --quiet --seed 1 --render ${WORK}/report --at ${AT} ${SCENARIO}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -29,6 +29,12 @@ math(EXPR last "${players} - 1")
 set(wanted "${name}" "${CAPTION}" "<title>${name}, plugin interface ${API} - valdra-sim session</title>"
            "</h1>\n<p class=\"module\">Module: plugin interface ${API}</p>"
            "<h2>Traffic through the server</h2>\n<figure>\n<svg class=\"traffic\"" "fill=\"#3a7bd5\" data-second=\"0\"")
+# The version the module told, the build's (VERSION_FILE: cmake/version.cmake's), as the
+# client's plugin list and package.ini show it.
+if(DEFINED VERSION_FILE)
+  file(STRINGS ${VERSION_FILE} version LIMIT_COUNT 1)
+  list(APPEND wanted "Valdra radio TS plugin ${version}, plugin interface ${API}")
+endif()
 foreach(i RANGE ${last})
   string(JSON player GET "${scenario}" players ${i} name)
   list(APPEND wanted "src=\"${player}.wav\"")

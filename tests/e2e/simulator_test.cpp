@@ -1159,8 +1159,12 @@ TEST(RadioOutputs, ReadsEachSetsEarAndVolumeAsThePluginTakesThem) {
     EXPECT_EQ(outputs.of("long").gain, 0.5);
     EXPECT_TRUE(outputs.of("long").reaches(0));
     EXPECT_FALSE(outputs.of("long").reaches(1));
+    // A volume as the plugin's log line writes it, with a space before the %.
+    for (const char* written : {"25 %", "25\t%", "25  %", "25%"}) {
+        EXPECT_EQ(RadioOutputs::fromSettings({{"shortRadioVolume", written}}).of("short").gain, 0.25) << written;
+    }
     // None of these is a value the plugin takes: each keeps the default, both ears at 100 %.
-    for (const char* bad : {"sideways", "", " left", "201", "-5", "50.5", "25 %", "%", "1000"}) {
+    for (const char* bad : {"sideways", "", " left", "201", "-5", "50.5", "25 %%", "% 25", "2 5", "%", "1000"}) {
         const RadioOutputs kept = RadioOutputs::fromSettings({{"shortRadioEar", bad}, {"shortRadioVolume", bad}});
         EXPECT_EQ(kept.of("short").ear, "both") << bad;
         EXPECT_EQ(kept.of("short").gain, 1.0) << bad;
