@@ -27,7 +27,7 @@ target_link_libraries(valdra_win32_services PUBLIC valdra_services_api valdra_pl
 
 valdra_interface26(valdra_win32_services)
 
-# The module: exactly the fifteen entry points exported, under their plain names (the .def
+# The module: exactly its twenty-two entry points exported, under their plain names (the .def
 # file), no time stamp in its header, shipped stripped with its debug information beside it.
 set(VALDRA_DLL valdra_radio_${VALDRA_WINDOWS_PLATFORM})
 add_library(valdra_radio_windows SHARED

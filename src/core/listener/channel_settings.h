@@ -14,5 +14,12 @@ void clearChannelSettings();
 // The configuration folder the settings file was looked for in; "" before loading.
 const std::string& settingsFolder();
 
+// The settings file last read, as the log shows its path ("" while none was found), and the
+// last warning the settings gave ("" for none); warnOfSettings logs one and keeps it.
+const std::string& settingsFileInUse();
+void noteSettingsFile(const std::string& shownPath);
+const std::string& lastSettingsWarning();
+void warnOfSettings(const std::string& text);
+
 std::vector<std::string> channelPath();  // the names from the top down, none empty
 std::string channelPassword();

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "listener/self.h"
+#include "plugin/plugin_status.h"
 #include "readers/command_reader.h"
 #include "readers/record_reader.h"
 
@@ -33,6 +34,7 @@ void Plugin::parseClipboard() {
         const std::optional<readers::GameRecord> record = readers::findGameRecord(services::clipboardText());
         if (record) {
             applyRecord(*record);
+            statusMayHaveChanged();
         }
     });
 }
@@ -41,6 +43,7 @@ void Plugin::applyRecord(const readers::GameRecord& record) {
     if (idle) {
         player = std::make_unique<Self>();
         idle = false;  // only once there is a player to hand events to
+        recordSeen = true;
     }
     idleTimer->start(kIdleTimeoutMs);
     player->setPosition(record.position, record.heading);
@@ -57,6 +60,7 @@ void Plugin::setIdle() {
         idle = true;
         idleTimer->stop();
         player.reset();
+        statusMayHaveChanged();
 
         if (connectionStatus(kSource) < kConnected) {
             return;
@@ -97,6 +101,7 @@ void Plugin::onTalkStopped(ClientId client) {
     // A peer that vanished without its stop announcement must not keep a radio hissing.
     player->peerStopTransmit(client);
     player->dropPeer(client);
+    statusMayHaveChanged();
 }
 
 void Plugin::onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel) {
@@ -111,6 +116,7 @@ void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
         return;
     }
     const readers::Messages messages = readers::readMessages(payload);
+    statusMayHaveChanged();
     if (!messages.position) {
         player->peerStopTransmit(sender);
         player->dropPeer(sender);
