@@ -61,7 +61,7 @@ void onPeerCommandText(uint64_t connection, std::string_view command, ClientId i
 void reportUnreturnedMemory() {
     const size_t left = handedOutMemory().outstanding();
     if (left != 0) {
-        logNotice(std::to_string(left) + " blocks handed to the client were never given back to freeMemory",
+        logNotice("blocks handed to the client and never given back to freeMemory: " + std::to_string(left),
                   kLogWarning);
     }
 }
