@@ -103,6 +103,11 @@ void PlayerProgram::onMessage(const QJsonObject& message) {
     } else if (type == "query") {
         answerQuery(message);
         return;
+    } else if (type == "panel") {
+        readInfoPanel();
+        link_->send(
+            QJsonObject{{"type", "panel"}, {"lines", QJsonArray::fromStringList(infoPanel_)}, {"t", scenarioNow()}});
+        return;
     } else if (type == "leave" || type == "finish") {
         endSession(type == "leave");
         return;
@@ -456,6 +461,7 @@ void PlayerProgram::answerQuery(const QJsonObject& message) {
     QJsonObject reply = observer_->snapshot(message["since"].toDouble());
     readInfoPanel();
     reply["infoPanel"] = QJsonArray::fromStringList(infoPanel_);
+    reply["pluginApi"] = library_ ? library_->api() : 0;
     reply["type"] = "snapshot";
     reply["id"] = message["id"];
     reply["t"] = scenarioNow();
