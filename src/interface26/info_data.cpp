@@ -11,7 +11,9 @@
 #include <string>
 
 char* infoDataText(ConnectionId connection, uint64_t id, int type) {
-    if (type != api26::kItemClient || connection == 0 || connection != currentConnection || id == 0 || id > 0xffff) {
+    // Before init, or with a table that has holes, the plugin knows nothing to show.
+    if (type != api26::kItemClient || connection == 0 || connection != currentConnection || id == 0 || id > 0xffff ||
+        !host::tableComplete()) {
         return nullptr;
     }
     const ClientId client = static_cast<ClientId>(id);

@@ -1,8 +1,11 @@
 // The info panel's texts from the core's status alone, without a client: every state a line
-// can show, and the limits of the lists it names.
+// can show, and the limits of the lists it names; and the panel's entry points where the
+// client's table is not there or has holes.
 
 #include "api26/host_table.h"
+#include "api26/plugin_exports.h"
 #include "info_panel.h"
+#include "plugin_world.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,35 @@ TEST(InfoPanelText, PeerLines) {
         status.hearing = c.hearing;
         EXPECT_EQ(InfoPanel::peerLines(status), c.shows);
     }
+}
+
+// A client that asks before it handed over a whole table gets nothing, and no crash.
+TEST(InfoPanelEntries, WithoutAWholeTableNothingIsShown) {
+    PluginWorld world;
+    api26::HostTable table = world.client.functions26();
+    table.getClientID = nullptr;
+    table.requestInfoUpdate = nullptr;
+    ts3plugin_setFunctionPointers(table);
+    ts3plugin_init();
+    char* data = reinterpret_cast<char*>(&table);  // a stale value the call must replace
+    ts3plugin_infoData(PluginWorld::kConnection, PluginWorld::kOwnId, 2, &data);
+    EXPECT_EQ(data, nullptr);
+    ts3plugin_infoData(PluginWorld::kConnection, PluginWorld::kOwnId, 2, nullptr);
+    ts3plugin_freeMemory(nullptr);
+    ts3plugin_initMenus(nullptr, nullptr);
+    char* icon = reinterpret_cast<char*>(&table);
+    ts3plugin_initMenus(nullptr, &icon);
+    EXPECT_EQ(icon, nullptr);
+    // "Status to chat" still tells what it can: the plugin is not running.
+    ts3plugin_onMenuItemEvent(PluginWorld::kConnection, 0, 2, 0);
+    ASSERT_GE(world.client.chatLines().size(), 2u);
+    EXPECT_EQ(world.client.chatLines()[1].text, "the game: not connected to a server");
+    world.installTable();
+    ts3plugin_init();
+    ts3plugin_infoData(PluginWorld::kConnection, PluginWorld::kOwnId, 2, &data);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data).rfind("[b]Valdra radio ", 0), 0u) << data;
+    ts3plugin_freeMemory(data);
 }
 
 }  // namespace
