@@ -1,6 +1,7 @@
 #include "info_panel.h"
 
 #include "api26/host_table.h"
+#include "plugin/plugin.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,7 +76,7 @@ std::string InfoPanel::recordLine(const OwnStatus& status) {
         case RecordState::GoneIdle:
             break;
     }
-    return "the game: gone idle, no record for 10 s";
+    return "the game: gone idle, no record for " + std::to_string(Plugin::kIdleTimeoutMs / 1000) + " s";
 }
 
 std::string InfoPanel::channelLine(const OwnStatus& status) {
