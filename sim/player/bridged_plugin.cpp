@@ -112,10 +112,85 @@ bool BridgedPlugin::begin(const Setup& setup, std::string* error) {
 
 void BridgedPlugin::call(const FrameWriter& request) {
     BridgeProcess::Frame done;
-    if (!process_->request(bridge::kMainChannel, request, &done) && !goneTold_) {
+    callFor(request, &done);
+}
+
+bool BridgedPlugin::callFor(const FrameWriter& request, BridgeProcess::Frame* done) {
+    if (process_->request(bridge::kMainChannel, request, done)) {
+        return true;
+    }
+    if (!goneTold_) {
         goneTold_ = true;
         complain("the Windows module's bridge is gone");
     }
+    return false;
+}
+
+// ---- the info panel and the Plugins menu: the bridge copies what the module hands out and
+// gives it back to the module there; only the texts cross.
+
+std::optional<std::string> BridgedPlugin::infoData(ConnectionId connection, uint64_t id, int type) {
+    FrameWriter request(bridge::kInfoData);
+    request.u64(connection);
+    request.u64(id);
+    request.i32(type);
+    BridgeProcess::Frame done;
+    if (!callFor(request, &done)) {
+        return std::nullopt;
+    }
+    FrameReader answer(done);
+    answer.kind();
+    const bool shown = answer.u8() != 0;
+    const std::string text = answer.text();
+    return shown && !answer.broken() ? std::optional<std::string>(text) : std::nullopt;
+}
+
+std::vector<MenuEntry> BridgedPlugin::initMenus(std::string* icon) {
+    icon->clear();
+    std::vector<MenuEntry> entries;
+    BridgeProcess::Frame done;
+    if (!callFor(FrameWriter(bridge::kInitMenus), &done)) {
+        return entries;
+    }
+    FrameReader answer(done);
+    answer.kind();
+    const uint32_t count = answer.u32();
+    for (uint32_t i = 0; i < count && i < kMaxMenuItems && !answer.broken(); ++i) {
+        MenuEntry entry;
+        entry.type = answer.i32();
+        entry.id = answer.i32();
+        entry.text = answer.text();
+        entry.icon = answer.text();
+        entries.push_back(entry);
+    }
+    *icon = answer.text();
+    return entries;
+}
+
+void BridgedPlugin::menuItem(ConnectionId connection, int type, int id, uint64_t selected) {
+    FrameWriter request(bridge::kMenuItem);
+    request.u64(connection);
+    request.i32(type);
+    request.i32(id);
+    request.u64(selected);
+    call(request);
+}
+
+PanelLedger BridgedPlugin::panelLedger() {
+    PanelLedger ledger;
+    BridgeProcess::Frame done;
+    if (!callFor(FrameWriter(bridge::kPanelLedger), &done)) {
+        return ledger;
+    }
+    FrameReader answer(done);
+    answer.kind();
+    ledger.handedOut = answer.u32();
+    ledger.givenBack = answer.u32();
+    const uint32_t faults = answer.u32();
+    for (uint32_t i = 0; i < faults && !answer.broken(); ++i) {
+        ledger.faults.push_back(answer.text());
+    }
+    return ledger;
 }
 
 void BridgedPlugin::start(SimClient& client, const std::string& commandId) {
@@ -316,8 +391,60 @@ void BridgedPlugin::answerSlot(FrameReader& call, FrameWriter& answer) {
             answer.u32(0);
             answer.u64(table.getCurrentServerConnectionHandlerID());
             return;
+        case bridge::kSlotGetPluginPath:
+        case bridge::kSlotPrintMessage:
+        case bridge::kSlotPrintMessageToCurrentTab:
+        case bridge::kSlotRequestInfoUpdate:
+        case bridge::kSlotSetPluginMenuEnabled:
+            answerPanelSlot(slot, call, answer);
+            return;
         default:
             answerListSlot(slot, call, answer);
+            return;
+    }
+}
+
+// The slots of the info panel, the chat and the Plugins menu.
+void BridgedPlugin::answerPanelSlot(uint16_t slot, FrameReader& call, FrameWriter& answer) {
+    const api26::HostTable& table = client_->functions26();
+    std::string first;
+    switch (slot) {
+        case bridge::kSlotGetPluginPath: {
+            const bool present = call.u8() != 0;
+            const size_t size = static_cast<size_t>(call.u64());
+            const char* pluginId = optionalText(call, &first);
+            std::vector<char> path(present ? std::max<size_t>(size, 1) : 1, '\0');
+            table.getPluginPath(present ? path.data() : nullptr, size, pluginId);
+            answer.u32(0);
+            answer.text(WindowsPath::fromUnix(path.data()));
+            return;
+        }
+        case bridge::kSlotPrintMessage: {
+            const uint64_t connection = call.u64();
+            const char* message = optionalText(call, &first);
+            table.printMessage(connection, message, call.i32());
+            answer.u32(0);
+            return;
+        }
+        case bridge::kSlotPrintMessageToCurrentTab:
+            table.printMessageToCurrentTab(optionalText(call, &first));
+            answer.u32(0);
+            return;
+        case bridge::kSlotRequestInfoUpdate: {
+            const uint64_t connection = call.u64();
+            const int type = call.i32();
+            answer.u32(table.requestInfoUpdate(connection, type, call.u64()));
+            return;
+        }
+        case bridge::kSlotSetPluginMenuEnabled: {
+            const char* pluginId = optionalText(call, &first);
+            const int menuId = call.i32();
+            table.setPluginMenuEnabled(pluginId, menuId, call.i32());
+            answer.u32(0);
+            return;
+        }
+        default:
+            answer.u32(1);
             return;
     }
 }

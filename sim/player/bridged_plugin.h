@@ -38,11 +38,18 @@ public:
     VoiceCallbacks voiceCallbacks() override;
     bool writeRecord(const std::string& text) override;
     void setActivityHook(std::function<void()> hook) override { activity_ = std::move(hook); }
+    std::optional<std::string> infoData(ConnectionId connection, uint64_t id, int type) override;
+    std::vector<MenuEntry> initMenus(std::string* icon) override;
+    void menuItem(ConnectionId connection, int type, int id, uint64_t selected) override;
+    PanelLedger panelLedger() override;
 
 private:
     BridgedPlugin();
     bool begin(const Setup& setup, std::string* error);
     void call(const bridge::FrameWriter& request);
+    // The answer's frame; false when the bridge is gone.
+    bool callFor(const bridge::FrameWriter& request, BridgeProcess::Frame* done);
+    void answerPanelSlot(uint16_t slot, bridge::FrameReader& call, bridge::FrameWriter& answer);
     void voice(uint64_t connection, uint16_t client, short* samples, int frames, int channels);
     void mix(uint64_t connection, short* samples, int frames, int channels, const unsigned int* speakers,
              unsigned int* fill);

@@ -4,11 +4,14 @@
 // interface's table, and its entry points called in the client's order. The two interfaces
 // declare the same entry points differently, so each lives in a source file of its own.
 
+#include "player/client/panel_ledger.h"
 #include "player/client/sim_client.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -52,6 +55,19 @@ public:
     // Called on the main thread after the module acted outside any entry point (its timer,
     // its clipboard listener), where the client does not otherwise look.
     virtual void setActivityHook(std::function<void()>) {}
+
+    // ---- the client's info panel and Plugins menu (interface 26; interface 8 has neither)
+    // The item's text; nothing when the module shows nothing. Every block the module hands out
+    // goes back to its own freeMemory.
+    virtual std::optional<std::string> infoData(ConnectionId, uint64_t, int) { return std::nullopt; }
+    // The module's menus, read as the client reads them once after init.
+    virtual std::vector<MenuEntry> initMenus(std::string* icon) {
+        icon->clear();
+        return {};
+    }
+    virtual void menuItem(ConnectionId, int, int, uint64_t) {}
+    // What the module handed out and what went back to it.
+    virtual PanelLedger panelLedger() { return PanelLedger{}; }
 };
 
 }  // namespace sim

@@ -106,6 +106,11 @@ void PlayerProgram::onMessage(const QJsonObject& message) {
     } else if (type == "query") {
         answerQuery(message);
         return;
+    } else if (type == "panel") {
+        readInfoPanel();
+        link_->send(
+            QJsonObject{{"type", "panel"}, {"lines", QJsonArray::fromStringList(infoPanel_)}, {"t", scenarioNow()}});
+        return;
     } else if (type == "leave" || type == "finish") {
         endSession(type == "leave");
         return;
@@ -129,6 +134,7 @@ void PlayerProgram::setup(const QJsonObject& message) {
     }
     commandId_ = message["commandId"].toString().toStdString();
     client_.configPath = message["configPath"].toString().toStdString();
+    client_.pluginPath = client_.configPath + "/plugins";  // where a client keeps its plugins
     microphone_ = std::make_unique<Microphone>(microphoneModeNamed(message["microphone"].toString()));
     buildModel(message);
     installHooks();
@@ -217,6 +223,7 @@ bool PlayerProgram::loadPlugin(const QString& path) {
     library_->setActivityHook([this]() { queueInspection(); });
     library_->start(client_, commandId_);
     running_ = true;
+    startPanel();
     const LoadedPlugin::VoiceCallbacks callbacks = library_->voiceCallbacks();
     if (callbacks.voice && callbacks.mix) {
         // The current client edits voices on its own audio thread; what it measures there is
@@ -455,6 +462,9 @@ void PlayerProgram::answerQuery(const QJsonObject& message) {
     measureScheduled(message);
     observer_->inspect(scenarioNow(), microphone_->state());
     QJsonObject reply = observer_->snapshot(message["since"].toDouble());
+    readInfoPanel();
+    reply["infoPanel"] = QJsonArray::fromStringList(infoPanel_);
+    reply["pluginApi"] = library_ ? library_->api() : 0;
     reply["type"] = "snapshot";
     reply["id"] = message["id"];
     reply["t"] = scenarioNow();
@@ -471,10 +481,12 @@ void PlayerProgram::endSession(bool leaving) {
     fmodPlayback_.reset();
     closeCapture();
     observer_->setAudioThread(nullptr);
+    readInfoPanel();  // what the panel says at the end, before the client shuts the plugin down
     if (running_) {
         library_->shutdown();
         running_ = false;
     }
+    const QJsonObject panel = panelSummary();
     observer_->inspect(scenarioNow(), microphone_->state());
     observer_->flushHeldNotes();
     const QJsonObject ledger = observer_->ledger();
@@ -482,6 +494,7 @@ void PlayerProgram::endSession(bool leaving) {
     link_->send(QJsonObject{
         {"type", "summary"},
         {"leaving", leaving},
+        {"panel", panel},
         {"heard", heard},
         {"ledger", ledger},
         {"lag", QJsonObject{{"scheduled", scheduledLag_.toJson()}, {"relayed", relayedLag_.toJson()}}},
@@ -514,6 +527,67 @@ unsigned int PlayerProgram::requestMove(ClientId client, ChannelId channel, cons
     link_->send(QJsonObject{
         {"type", "move"}, {"client", client}, {"channel", static_cast<qint64>(channel)}, {"at", monotonicMs()}});
     return kOk;
+}
+
+// ---- the client's info panel and Plugins menu
+
+// The client reads the menus once after init, and shows the own client's panel; a request to
+// show it anew is answered after the plugin's call returns, as the client's event loop does.
+void PlayerProgram::startPanel() {
+    std::string icon;
+    menus_ = library_->initMenus(&icon);
+    menuIcon_ = QString::fromStdString(icon);
+    client_.onInfoUpdate = [this](const InfoUpdateRequest& request) {
+        if (request.itemType == 2 && request.itemId == client_.ownId) {
+            queueInfoPanel();
+        }
+    };
+    readInfoPanel();
+}
+
+void PlayerProgram::queueInfoPanel() {
+    if (infoPanelQueued_) {
+        return;
+    }
+    infoPanelQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        infoPanelQueued_ = false;
+        readInfoPanel();
+    });
+}
+
+void PlayerProgram::readInfoPanel() {
+    if (!running_ || !library_) {
+        return;
+    }
+    const std::optional<std::string> text = library_->infoData(kConnection, client_.ownId, 2);
+    infoPanel_.clear();
+    if (text) {
+        for (const std::string& line : panelLines(*text)) {
+            infoPanel_ << QString::fromStdString(line);
+        }
+    }
+}
+
+// What the panel said last, the menus, how often the plugin asked for the panel anew, and
+// what it handed out that never went back to it.
+QJsonObject PlayerProgram::panelSummary() {
+    QJsonArray menus;
+    for (const MenuEntry& entry : menus_) {
+        menus.append(QJsonObject{{"type", entry.type}, {"id", entry.id}, {"text", QString::fromStdString(entry.text)}});
+    }
+    const PanelLedger ledger = library_ ? library_->panelLedger() : PanelLedger{};
+    QJsonArray faults;
+    for (const std::string& fault : ledger.faults) {
+        faults.append(QString::fromStdString(fault));
+    }
+    return QJsonObject{{"lines", QJsonArray::fromStringList(infoPanel_)},
+                       {"menus", menus},
+                       {"menuIcon", menuIcon_},
+                       {"updatesAsked", static_cast<qint64>(client_.infoUpdateRequests().size())},
+                       {"handedOut", static_cast<qint64>(ledger.handedOut)},
+                       {"neverFreed", static_cast<qint64>(ledger.neverFreed())},
+                       {"faults", faults}};
 }
 
 void PlayerProgram::updateTalking() {

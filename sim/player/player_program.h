@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace sim {
 
@@ -126,6 +128,16 @@ private:
     int memoryStartKb_ = 0;
     QTimer* noteTimer_ = nullptr;
     QMetaObject::Connection afterClipboard_;
+
+    // ---- the client's info panel and Plugins menu (interface 26)
+    void startPanel();
+    void queueInfoPanel();
+    void readInfoPanel();
+    QJsonObject panelSummary();
+    std::vector<MenuEntry> menus_;
+    QString menuIcon_;
+    QStringList infoPanel_;  // the own client's lines as the panel shows them, without BBCode
+    bool infoPanelQueued_ = false;
 };
 
 }  // namespace sim

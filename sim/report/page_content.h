@@ -42,6 +42,15 @@ struct PageContent {
     long long busiestSecond = 0;
     QStringList trafficLines;
 
+    // The info panel of each player's own client (interface 26): its lines at --at and at the end.
+    struct InfoPanel {
+        QString player;
+        QString when;
+        QStringList lines;
+        QString footnote;
+    };
+    std::vector<InfoPanel> infoPanels;
+
     QStringList lagLines;     // each a sentence
     QStringList memoryLines;  // "alpha 12.3 MB -> 12.5 MB"
     bool passed = false;

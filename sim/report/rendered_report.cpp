@@ -71,6 +71,9 @@ bool RenderedReport::writePage(const Setup& setup, double atMs, const SessionRep
         traffic.perSecond(TrafficQuantity::Commands, TrafficMeter::kEveryone, report.trafficSeconds());
     content.busiestSecond = traffic.peak(TrafficQuantity::Commands, TrafficMeter::kEveryone).amount;
     content.trafficLines = report.trafficLines();
+    for (const SessionReport::InfoPanel& panel : report.infoPanels()) {
+        content.infoPanels.push_back({panel.player, panel.when, panel.lines, panel.footnote});
+    }
     content.lagLines = report.lagLines();
     content.memoryLines = report.memoryLines();
     content.passed = !report.failed();

@@ -207,6 +207,23 @@ QString trafficHtml(const PageContent& content) {
     return html + "</ul>\n";
 }
 
+QString infoPanelsHtml(const PageContent& content) {
+    if (content.infoPanels.empty()) {
+        return QString();
+    }
+    QString html = "<h2>Each player's info panel</h2>\n";
+    for (const PageContent::InfoPanel& panel : content.infoPanels) {
+        html += "<figure class=\"panel\">\n<figcaption>" + escaped(panel.player + ", " + panel.when) +
+                "</figcaption>\n<pre>" +
+                escaped(panel.lines.isEmpty() ? QString("(nothing shown)") : panel.lines.join("\n")) + "</pre>\n";
+        if (!panel.footnote.isEmpty()) {
+            html += "<p>" + escaped(panel.footnote) + "</p>\n";
+        }
+        html += "</figure>\n";
+    }
+    return html;
+}
+
 QString figuresHtml(const QString& title, const QStringList& lines) {
     if (lines.isEmpty()) {
         return QString();
@@ -222,8 +239,8 @@ QString figuresHtml(const QString& title, const QStringList& lines) {
 
 QString SessionPage::html(const PageContent& content, const QString& dir) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n" + headHtml(content) + "<body>\n" + summaryHtml(content) +
-           picturesHtml(content, dir) + listenersHtml(content) + expectationsHtml(content) + trafficHtml(content) +
-           figuresHtml("Lag the simulator added", content.lagLines) +
+           picturesHtml(content, dir) + listenersHtml(content) + expectationsHtml(content) + infoPanelsHtml(content) +
+           trafficHtml(content) + figuresHtml("Lag the simulator added", content.lagLines) +
            figuresHtml("Memory of the player processes", content.memoryLines) + "<script>" + kLoadCheck +
            "</script>\n</body>\n</html>\n";
 }

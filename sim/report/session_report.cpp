@@ -126,6 +126,7 @@ void SessionReport::failure(const QString& text) {
 void SessionReport::summary(int player, const QJsonObject& summary) {
     summaries_[player] = summary;
     checkLedger(player, summary["ledger"].toObject());
+    checkPanel(player, summary["panel"].toObject());
 }
 
 void SessionReport::checkLedger(int player, const QJsonObject& ledger) {
@@ -410,6 +411,7 @@ void SessionReport::printText(double endedAtMs) const {
             print(QString("  %1 no ledger: the process did not shut down").arg(player.name, -10));
         }
     }
+    printPanels();
     print("");
     print("Traffic through the server (the busiest second: the most in any window of 1 s):");
     for (const QString& text : trafficLines()) {
@@ -497,6 +499,7 @@ int SessionReport::finish(double endedAtMs) {
                             {"relayed", lagJson("relayed")},
                             {"coordinatorTimer", schedulerLateness_.summaryJson()}}},
         {"memory", memory},
+        {"infoPanels", panelJson()},
         {"traffic", trafficJson()},
         {"problems", problems},
         {"failures", failures},
@@ -506,6 +509,103 @@ int SessionReport::finish(double endedAtMs) {
     std::fputs(QJsonDocument(document).toJson(QJsonDocument::Indented).constData(), stdout);
     std::fflush(stdout);
     return status;
+}
+
+// ---- the info panel of each player's own client
+
+namespace {
+
+// A module of interface 8, or a client without the plugin, gives no panel and no menus.
+bool hasPanel(const QJsonObject& panel) {
+    return !panel["lines"].toArray().isEmpty() || !panel["menus"].toArray().isEmpty() || panel["handedOut"].toInt() > 0;
+}
+
+}  // namespace
+
+// What the plugin handed the client and the client could not give back, or found wrong.
+void SessionReport::checkPanel(int player, const QJsonObject& panel) {
+    const QString name = scenario_.players[static_cast<size_t>(player)].name;
+    const int neverFreed = panel["neverFreed"].toInt();
+    if (neverFreed > 0) {
+        problem(QString("%1: %2 handed out by the plugin never went back to its freeMemory")
+                    .arg(name, counted(neverFreed, "block", "blocks")));
+    }
+    for (const QJsonValue& fault : panel["faults"].toArray()) {
+        problem(QString("%1: the plugin's info panel or menus: %2").arg(name, fault.toString()));
+    }
+}
+
+void SessionReport::panelAt(int player, double atMs, const QStringList& lines) {
+    panelsAt_[player] = {atMs, lines};
+}
+
+std::vector<SessionReport::InfoPanel> SessionReport::infoPanels() const {
+    std::vector<InfoPanel> panels;
+    for (size_t i = 0; i < scenario_.players.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const QString name = scenario_.players[i].name;
+        const auto summary = summaries_.find(index);
+        const QJsonObject panel = summary != summaries_.end() ? summary->second["panel"].toObject() : QJsonObject();
+        const auto at = panelsAt_.find(index);
+        if (at != panelsAt_.end() && (!at->second.second.isEmpty() || hasPanel(panel))) {
+            panels.push_back({name, "at " + secondsText(at->second.first) + " s", at->second.second, QString()});
+        }
+        if (!hasPanel(panel)) {
+            continue;
+        }
+        QStringList lines;
+        for (const QJsonValue& line : panel["lines"].toArray()) {
+            lines << line.toString();
+        }
+        QStringList menus;
+        for (const QJsonValue& menu : panel["menus"].toArray()) {
+            menus << "\"" + menu.toObject()["text"].toString() + "\"";
+        }
+        const int neverFreed = panel["neverFreed"].toInt();
+        const QString footnote =
+            QString("Plugins menu: %1; asked to be shown anew %2; %3 handed out, %4")
+                .arg(menus.isEmpty() ? QString("none") : menus.join(", "),
+                     counted(panel["updatesAsked"].toInt(), "time"), counted(panel["handedOut"].toInt(), "block"),
+                     neverFreed == 0 ? QString("all freed") : QString("%1 never freed").arg(neverFreed));
+        panels.push_back({name, "at the end", lines, footnote});
+    }
+    return panels;
+}
+
+QJsonObject SessionReport::panelJson() const {
+    QJsonObject panels;
+    for (const auto& summary : summaries_) {
+        const QString name = scenario_.players[static_cast<size_t>(summary.first)].name;
+        QJsonObject panel = summary.second["panel"].toObject();
+        if (!hasPanel(panel)) {
+            continue;
+        }
+        const auto at = panelsAt_.find(summary.first);
+        if (at != panelsAt_.end()) {
+            panel["at"] =
+                QJsonObject{{"t", at->second.first}, {"lines", QJsonArray::fromStringList(at->second.second)}};
+        }
+        panels[name] = panel;
+    }
+    return panels;
+}
+
+void SessionReport::printPanels() const {
+    const std::vector<InfoPanel> panels = infoPanels();
+    if (panels.empty()) {
+        return;
+    }
+    print("");
+    print("Info panel of each player's own client, as the plugin shows it:");
+    for (const InfoPanel& panel : panels) {
+        print(QString("  %1 %2%3").arg(panel.player, panel.when, panel.lines.isEmpty() ? ": nothing shown" : ""));
+        for (const QString& line : panel.lines) {
+            print("    " + line);
+        }
+        if (!panel.footnote.isEmpty()) {
+            print("    (" + panel.footnote + ")");
+        }
+    }
 }
 
 }  // namespace sim

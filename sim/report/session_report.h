@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <utility>
@@ -67,7 +68,22 @@ public:
     // Prints the end of the report; answers the exit status.
     int finish(double endedAtMs);
 
+    // ---- the info panel of each player's own client (interface 26)
+    struct InfoPanel {
+        QString player;
+        QString when;       // "at the end", "at 2.0 s"
+        QStringList lines;  // as the panel shows them, without BBCode; empty: it showed nothing
+        QString footnote;   // the menus, the requests to show it anew, the blocks handed out
+    };
+    // What a player's panel said at --at.
+    void panelAt(int player, double atMs, const QStringList& lines);
+    std::vector<InfoPanel> infoPanels() const;
+
 private:
+    void checkPanel(int player, const QJsonObject& panel);
+    QJsonObject panelJson() const;
+    void printPanels() const;
+
     void print(const QString& text) const;
     void printText(double endedAtMs) const;
     void checkLedger(int player, const QJsonObject& ledger);
@@ -96,6 +112,7 @@ private:
     std::map<int, QJsonObject> summaries_;
     LagStats schedulerLateness_;
     TrafficMeter traffic_;
+    std::map<int, std::pair<double, QStringList>> panelsAt_;
     int passedChecks_ = 0;
     int failedChecks_ = 0;
 };

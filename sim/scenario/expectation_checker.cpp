@@ -172,6 +172,8 @@ QString ExpectationChecker::expected(const Check& check) const {
         }
         case CheckKind::Channel:
             return QString("%1 sits in %2").arg(listener, check.text);
+        case CheckKind::InfoPanel:
+            return QString("%1's info panel shows \"%2\"").arg(listener, check.text);
     }
     return QString();
 }
@@ -207,8 +209,30 @@ CheckOutcome ExpectationChecker::judge(const Check& check, const QJsonObject& sn
             return CheckOutcome{channelPath == check.text, expected(check),
                                 channelPath.isEmpty() ? listener + " is not on the server"
                                                       : QString("%1 sits in %2").arg(listener, channelPath)};
+        case CheckKind::InfoPanel:
+            if (snapshot["pluginApi"].toInt() == 8) {
+                // The early clients have no info panel for plugins: the line is not asked of them.
+                return CheckOutcome{true, expected(check), "not judged: plugin interface 8 has no info panel"};
+            }
+            return judgeInfoPanel(check, snapshot["infoPanel"].toArray());
     }
     return CheckOutcome{};
+}
+
+// A whole line of the panel, as the player reads it.
+CheckOutcome ExpectationChecker::judgeInfoPanel(const Check& check, const QJsonArray& lines) const {
+    const QString listener = nameOf(check.player);
+    QStringList shown;
+    for (const QJsonValue& line : lines) {
+        shown << line.toString();
+    }
+    if (shown.isEmpty()) {
+        return CheckOutcome{false, expected(check), listener + "'s plugin shows nothing in the info panel"};
+    }
+    const bool found = shown.contains(check.text);
+    return CheckOutcome{
+        found, expected(check),
+        found ? expected(check) : QString("%1's info panel shows \"%2\"").arg(listener, shown.join("\" | \""))};
 }
 
 QString ExpectationChecker::voiceFound(int listener, int speaker, const QJsonObject& voice,

@@ -4,6 +4,7 @@
 
 #include "scenario/scenario.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -36,6 +37,7 @@ private:
     CheckOutcome judgeHissInEar(const Check& check, const QJsonObject& snapshot) const;
     CheckOutcome judgeVoices(const Check& check, const QJsonObject& voices) const;
     bool voiceMatches(const Check& check, const QJsonObject& voice, QString* found) const;
+    CheckOutcome judgeInfoPanel(const Check& check, const QJsonArray& lines) const;
 
     QString voiceFound(int listener, int speaker, const QJsonObject& voice, const QJsonObject& snapshot) const;
     QString nameOf(int player) const;

@@ -34,7 +34,19 @@ struct StreamSetup {
     std::vector<Point> path;  // waypoints after the current position; empty: standing still
 };
 
-enum class CheckKind { Hears3d, HearsRadio, DoesNotHear, Gone, Microphone, Beep, Log, Hiss, Voice, Channel };
+enum class CheckKind {
+    Hears3d,
+    HearsRadio,
+    DoesNotHear,
+    Gone,
+    Microphone,
+    Beep,
+    Log,
+    Hiss,
+    Voice,
+    Channel,
+    InfoPanel,  // a line of the player's own info panel (interface 26)
+};
 
 // One thing a player is expected to hear or be in at a given time.
 struct Check {
@@ -44,7 +56,7 @@ struct Check {
     int player = -1;  // whose state is looked at
     int other = -1;   // the speaker or the voice looked at, or kEveryOther
     std::optional<Point> position;
-    QString text;                 // radio ("short", "long", "any"), microphone state, beep, log text, channel path
+    QString text;  // radio ("short", "long", "any"), microphone state, beep, log text, channel path, panel line
     std::optional<double> value;  // radio volume or hiss level
     std::optional<bool> distorted;
     std::optional<bool> muted;

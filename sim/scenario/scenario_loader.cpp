@@ -696,10 +696,11 @@ void ScenarioLoader::readCommand(const QJsonValue& value, const QString& field, 
 
 std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, const QString& field,
                                                     const Scenario& scenario, int player) {
-    static const std::set<QString> kKeys = {"hears",       "in3d",       "overRadio", "volume",  "distorted", "gone",
-                                            "doesNotHear", "microphone", "beep",      "log",     "within",    "hiss",
-                                            "radio",       "voiceOf",    "muted",     "centred", "position",  "channel",
-                                            "tolerance",   "ear",        "level"};
+    static const std::set<QString> kKeys = {"hears", "in3d", "overRadio", "volume", "distorted", "gone", "doesNotHear",
+                                            "microphone", "beep", "log", "within", "hiss", "radio", "voiceOf", "muted",
+                                            "centred", "position", "channel", "tolerance", "ear", "level",
+                                            // the info panel
+                                            "infoPanel"};
     if (value.isArray()) {
         std::vector<Check> checks;
         const QJsonArray list = value.toArray();
@@ -844,9 +845,20 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         check.text = readKnownChannel(object["channel"], field + ".channel", scenario);
         add(check);
     }
+    // ---- the info panel: a line it shows, as the player reads it (without BBCode)
+    if (object.contains("infoPanel")) {
+        Check check;
+        check.kind = CheckKind::InfoPanel;
+        check.text = readString(object["infoPanel"], field + ".infoPanel");
+        if (check.text.trimmed().isEmpty()) {
+            fail(field + ".infoPanel", "give a line the panel shows, such as \"the game channel: in it\"");
+        }
+        add(check);
+    }
     if (checks.empty()) {
         fail(field,
-             "expects nothing; give one of hears, doesNotHear, gone, microphone, beep, log, hiss, voiceOf, channel");
+             "expects nothing; give one of hears, doesNotHear, gone, microphone, beep, log, hiss, voiceOf, "
+             "channel, infoPanel");
     }
     return checks;
 }

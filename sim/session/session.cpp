@@ -358,6 +358,12 @@ void Session::onPlayerMessage(int index, const QJsonObject& message) {
         applyTalk(player, message);
     } else if (type == "snapshot") {
         judge(message["id"].toInt(), message);
+    } else if (type == "panel") {
+        QStringList lines;
+        for (const QJsonValue& text : message["lines"].toArray()) {
+            lines << text.toString();
+        }
+        report_.panelAt(index, message["t"].toDouble(), lines);
     } else if (type == "summary") {
         player.summarised = true;
         report_.summary(index, message);
@@ -390,6 +396,14 @@ void Session::beginTimeline() {
         scheduler_.at(entry.atMs, [this, &entry]() { runEntry(entry); });
     }
     scheduler_.at(scenario_.durationMs, [this]() { endSession(); });
+    // What each player's info panel says at the moment the map shows (--at).
+    if (options_.renderAtMs >= 0) {
+        scheduler_.at(options_.renderAtMs, [this]() {
+            for (const auto& player : players_) {
+                player->send(QJsonObject{{"type", "panel"}});
+            }
+        });
+    }
     for (const auto& player : players_) {
         line(player->index(), "join",
              QString("joins %1 as client %2").arg(player->setup().channel).arg(player->setup().id), 0);

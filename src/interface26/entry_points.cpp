@@ -2,14 +2,19 @@
 
 #include "api26_host.h"
 #include "beep_files.h"
+#include "handed_out_memory.h"
 #include "host/host.h"
 #include "host/main_thread.h"
+#include "info_data.h"
+#include "info_panel.h"
+#include "info_refresh.h"
 #include "listener/channel_settings.h"
 #include "platform_services.h"
 #include "plugin/client_events.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_info.h"
 #include "plugin/plugin_instance.h"
+#include "plugin_menu.h"
 #include "readers/command_reader.h"
 #include "settings_window.h"
 
@@ -53,6 +58,15 @@ void onPeerCommandText(uint64_t connection, std::string_view command, ClientId i
     activePlugin()->onPeerCommand(split->sender, split->payload);
 }
 
+// What the client never gave back is the client's leak, or ours: the log says which blocks.
+void reportUnreturnedMemory() {
+    const size_t left = handedOutMemory().outstanding();
+    if (left != 0) {
+        logNotice("blocks handed to the client and never given back to freeMemory: " + std::to_string(left),
+                  kLogWarning);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -88,6 +102,7 @@ int ts3plugin_init() {
             const std::string folder = configFolder();
             loadChannelSettings(folder);
             installBeepFiles(folder);
+            startInfoRefresh();
             useConnection(hostTable26.getCurrentServerConnectionHandlerID
                               ? hostTable26.getCurrentServerConnectionHandlerID()
                               : 0);
@@ -101,6 +116,7 @@ void ts3plugin_shutdown() {
     runOnMainThread(
         [] {
             services::closeSettingsWindow();  // before the core it edits goes
+            stopInfoRefresh();
             destroyPlugin();
             api26::mixer().setConnection(0);
             releasePluginCommandId();
@@ -108,10 +124,12 @@ void ts3plugin_shutdown() {
         },
         true);
     guarded(services::stopServices);
+    reportUnreturnedMemory();
 }
 
 void ts3plugin_registerPluginID(const char* id) {
     deliverCommandId(id);
+    runOnMainThread([] { PluginMenu::enableItems(); });
 }
 
 void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
@@ -145,6 +163,39 @@ void ts3plugin_onEditMixedPlaybackVoiceDataEvent(uint64_t connection, short* sam
                                                  const unsigned int* channelSpeakerArray,
                                                  unsigned int* channelFillMask) {
     api26::mixer().processMix(connection, samples, sampleCount, channels, channelSpeakerArray, channelFillMask);
+}
+
+// ---- the info panel and the Plugins menu (info_data.h, plugin_menu.h)
+
+const char* ts3plugin_infoTitle() {
+    return InfoPanel::kTitle;
+}
+
+void ts3plugin_infoData(uint64_t connection, uint64_t id, int type, char** data) {
+    if (data == nullptr) {
+        return;
+    }
+    *data = nullptr;
+    guarded([&] { *data = infoDataText(connection, id, type); });
+}
+
+void ts3plugin_freeMemory(void* data) {
+    guarded([data] { handedOutMemory().release(data); });
+}
+
+void ts3plugin_initMenus(api26::PluginMenuItem*** menuItems, char** menuIcon) {
+    if (menuIcon != nullptr) {
+        *menuIcon = nullptr;
+    }
+    if (menuItems == nullptr) {
+        return;
+    }
+    *menuItems = nullptr;
+    guarded([menuItems] { *menuItems = PluginMenu::makeItems(); });
+}
+
+void ts3plugin_onMenuItemEvent(uint64_t /*connection*/, int type, int menuItemId, uint64_t /*selectedItemId*/) {
+    guarded([=] { PluginMenu::chosen(type, menuItemId); });
 }
 
 }  // extern "C"

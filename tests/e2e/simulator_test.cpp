@@ -1603,5 +1603,42 @@ TEST(ExpectationChecker, JudgesTheEarAndLevelARadioIsHeardAt) {
               "bravo heard the end beep of the long-range radio in the left ear at 100 % at 0.900 s");
 }
 
+// ---- the info panel: a whole line of the own client's panel, as the player reads it
+TEST(ExpectationChecker, AnInfoPanelLineIsMatchedWhole) {
+    const Scenario scenario = alphaAndBravo();
+    const ExpectationChecker checker(scenario);
+    Check line;
+    line.kind = CheckKind::InfoPanel;
+    line.player = 0;
+    line.text = "the game channel: in it";
+    const QJsonArray inIt{"Valdra radio 1.0.0", "the game: the last record 0 s ago", "the game channel: in it"};
+    const QJsonArray notInIt{"Valdra radio 1.0.0", "the game channel: not in it, wrong password"};
+    const QJsonArray longer{"the game channel: in it, twice"};
+    const struct {
+        const char* what;
+        QJsonObject snapshot;
+        bool passed;
+        const char* found;
+    } cases[] = {
+        {"shown", QJsonObject{{"infoPanel", inIt}, {"pluginApi", 26}}, true,
+         "alpha's info panel shows \"the game channel: in it\""},
+        {"another line", QJsonObject{{"infoPanel", notInIt}, {"pluginApi", 26}}, false,
+         "alpha's info panel shows \"Valdra radio 1.0.0\" | \"the game channel: not in it, wrong password\""},
+        {"a line that only begins alike", QJsonObject{{"infoPanel", longer}, {"pluginApi", 26}}, false,
+         "alpha's info panel shows \"the game channel: in it, twice\""},
+        {"nothing shown", QJsonObject{{"infoPanel", QJsonArray{}}, {"pluginApi", 26}}, false,
+         "alpha's plugin shows nothing in the info panel"},
+        {"an early client", QJsonObject{{"infoPanel", QJsonArray{}}, {"pluginApi", 8}}, true,
+         "not judged: plugin interface 8 has no info panel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CheckOutcome outcome = checker.judge(line, c.snapshot, "PvP_VYN/RT");
+        EXPECT_EQ(outcome.passed, c.passed);
+        EXPECT_EQ(outcome.expected, "alpha's info panel shows \"the game channel: in it\"");
+        EXPECT_EQ(outcome.found, c.found);
+    }
+}
+
 }  // namespace
 }  // namespace sim

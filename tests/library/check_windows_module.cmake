@@ -1,5 +1,5 @@
 # The Windows module as the client sees it, from its PE header and tables (objdump -p -h):
-# exactly the seventeen entry points under their plain names, only system DLLs imported, no
+# exactly the module's entry points under their plain names, only system DLLs imported, no
 # time stamp, no debug sections (they lie beside it), and the machine its name says.
 #   -DMODULE=... -DOBJDUMP=... -DFORMAT=pei-x86-64|pei-i386
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
@@ -23,6 +23,8 @@ set(expected ts3plugin_apiVersion ts3plugin_author ts3plugin_currentServerConnec
     ts3plugin_init ts3plugin_name ts3plugin_onConnectStatusChangeEvent ts3plugin_onEditMixedPlaybackVoiceDataEvent
     ts3plugin_onEditPlaybackVoiceDataEvent ts3plugin_onPluginCommandEvent ts3plugin_onTalkStatusChangeEvent
     ts3plugin_registerPluginID ts3plugin_setFunctionPointers ts3plugin_shutdown ts3plugin_version
+    # the info panel, the Plugins menu and the settings window
+    ts3plugin_infoTitle ts3plugin_infoData ts3plugin_freeMemory ts3plugin_initMenus ts3plugin_onMenuItemEvent
     ts3plugin_offersConfigure ts3plugin_configure)
 list(SORT expected)
 if(NOT exported STREQUAL expected)
@@ -51,4 +53,4 @@ endif()
 if(failures)
   message(FATAL_ERROR "${MODULE}:${failures}")
 endif()
-message(STATUS "${MODULE}: the seventeen entry points, system DLLs only, no time stamp")
+message(STATUS "${MODULE}: the twenty-two entry points, system DLLs only, no time stamp")

@@ -1,4 +1,4 @@
-// The interface-26 module as shipped: exactly its entry points, nothing of the old
+// The interface-26 module as shipped: exactly its twenty-two entry points, nothing of the old
 // audio library, loaded with RTLD_NOW into a host that offers only the interface-26 table
 // (this program exports no audio library), and driven as the current voice client drives it.
 
@@ -65,6 +65,12 @@ TEST(ShippedLibrary26, ExportsExactlyItsEntryPoints) {
         "ts3plugin_onPluginCommandEvent",
         "ts3plugin_onEditPlaybackVoiceDataEvent",
         "ts3plugin_onEditMixedPlaybackVoiceDataEvent",
+        // the info panel, the Plugins menu and the settings window
+        "ts3plugin_infoTitle",
+        "ts3plugin_infoData",
+        "ts3plugin_freeMemory",
+        "ts3plugin_initMenus",
+        "ts3plugin_onMenuItemEvent",
         "ts3plugin_offersConfigure",
         "ts3plugin_configure",
     };

@@ -85,12 +85,12 @@ struct Trampolines {
 // Interface 26 numbers some errors anew.
 unsigned int code26(unsigned int code) {
     switch (code) {
-    case kErrBadPassword:
-        return api26::kErrorBadChannelPassword;
-    case kErrNotConnected:
-        return api26::kErrorNotConnected;
-    default:
-        return code;
+        case kErrBadPassword:
+            return api26::kErrorBadChannelPassword;
+        case kErrNotConnected:
+            return api26::kErrorNotConnected;
+        default:
+            return code;
     }
 }
 
@@ -148,6 +148,19 @@ struct Trampolines26 {
     }
     static void getConfigPath(char* path, size_t size) { clientAt(I).doConfigPath(path, size); }
     static uint64_t getCurrentServerConnectionHandlerID() { return clientAt(I).doCurrentConnection(); }
+    static void getPluginPath(char* path, size_t size, const char* pluginId) {
+        clientAt(I).doPluginPath(path, size, pluginId);
+    }
+    static void printMessage(uint64_t connection, const char* message, int target) {
+        clientAt(I).doPrintMessage(connection, message, target);
+    }
+    static void printMessageToCurrentTab(const char* message) { clientAt(I).doPrintMessageToCurrentTab(message); }
+    static unsigned int requestInfoUpdate(uint64_t connection, int itemType, uint64_t itemId) {
+        return code26(clientAt(I).doRequestInfoUpdate(connection, itemType, itemId));
+    }
+    static void setPluginMenuEnabled(const char* pluginId, int menuId, int enabled) {
+        clientAt(I).doSetPluginMenuEnabled(pluginId, menuId, enabled);
+    }
     static void sendPluginCommand(uint64_t connection, const char* pluginId, const char* command, int targetMode,
                                   const uint16_t* targets, const char* /*returnCode*/) {
         clientAt(I).doSendCommand(connection, pluginId, command, targetMode, targets);
@@ -232,6 +245,11 @@ api26::HostTable makeTable26() {
     table.getConfigPath = &T::getConfigPath;
     table.getCurrentServerConnectionHandlerID = &T::getCurrentServerConnectionHandlerID;
     table.sendPluginCommand = &T::sendPluginCommand;
+    table.getPluginPath = &T::getPluginPath;
+    table.printMessage = &T::printMessage;
+    table.printMessageToCurrentTab = &T::printMessageToCurrentTab;
+    table.requestInfoUpdate = &T::requestInfoUpdate;
+    table.setPluginMenuEnabled = &T::setPluginMenuEnabled;
     return table;
 }
 

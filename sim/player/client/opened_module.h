@@ -36,6 +36,12 @@ protected:
         }
     }
 
+    // An entry point the client calls only where the plugin has it: a missing one stays null.
+    template <typename Entry>
+    void resolveOptional(Entry& entry, const char* symbol) {
+        entry = handle_ != nullptr ? reinterpret_cast<Entry>(findEntry(handle_, symbol)) : nullptr;
+    }
+
     // The entry points both interfaces begin with, by the same names and in the same order:
     // the plugin's description and its life cycle.
     template <typename Loader>

@@ -13,6 +13,13 @@ PluginLibrary26::PluginLibrary26(const std::string& path) : OpenedModule(path) {
     resolve(onPluginCommandEvent, "ts3plugin_onPluginCommandEvent");
     resolve(onEditPlaybackVoiceDataEvent, "ts3plugin_onEditPlaybackVoiceDataEvent");
     resolve(onEditMixedPlaybackVoiceDataEvent, "ts3plugin_onEditMixedPlaybackVoiceDataEvent");
+    resolveOptional(infoTitle, "ts3plugin_infoTitle");
+    resolveOptional(infoData, "ts3plugin_infoData");
+    resolveOptional(freeMemory, "ts3plugin_freeMemory");
+    resolveOptional(initMenus, "ts3plugin_initMenus");
+    resolveOptional(onMenuItemEvent, "ts3plugin_onMenuItemEvent");
+    resolveOptional(offersConfigure, "ts3plugin_offersConfigure");
+    resolveOptional(configure, "ts3plugin_configure");
 }
 
 int apiVersionOf(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // Loads a built interface-26 plugin the way the current voice client does: dlopen (Linux) or
-// LoadLibrary (Windows), then its fifteen entry points resolved by name. apiVersionOf tells
+// LoadLibrary (Windows), then its fifteen entry points resolved by name, and the seven of the
+// info panel, the menus and the settings window where the module has them. apiVersionOf tells
 // which interface a file speaks.
 
 #include "api26/plugin_exports.h"
@@ -32,6 +33,14 @@ public:
     valdra26::PluginCommandFn onPluginCommandEvent = nullptr;
     valdra26::PlaybackVoiceFn onEditPlaybackVoiceDataEvent = nullptr;
     valdra26::MixedPlaybackFn onEditMixedPlaybackVoiceDataEvent = nullptr;
+    // Optional, as the client takes them: null where the module has none.
+    valdra26::NameFn infoTitle = nullptr;
+    valdra26::InfoDataFn infoData = nullptr;
+    valdra26::FreeMemoryFn freeMemory = nullptr;
+    valdra26::InitMenusFn initMenus = nullptr;
+    valdra26::MenuItemEventFn onMenuItemEvent = nullptr;
+    valdra26::OffersConfigureFn offersConfigure = nullptr;
+    valdra26::ConfigureFn configure = nullptr;
 };
 
 // The interface a plugin file declares with ts3plugin_apiVersion, loaded lazily so that an

@@ -3,6 +3,7 @@
 #include "player/client/host_table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -447,6 +448,55 @@ unsigned int SimClient::doPlayWaveFile(uint64_t connection, const char* path) {
         onPlayWaveFile(path);
     }
     return kOk;
+}
+
+void SimClient::doPluginPath(char* path, size_t size, const char* pluginId) {
+    if (path == nullptr || size == 0 || pluginId == nullptr) {
+        fault("hostPluginPath: no buffer or no plugin id");
+        return;
+    }
+    const size_t length = std::min(pluginPath.size(), size - 1);
+    std::memcpy(path, pluginPath.data(), length);
+    path[length] = '\0';
+}
+
+void SimClient::doPrintMessage(uint64_t connection, const char* message, int target) {
+    if (message == nullptr) {
+        fault("hostPrintMessage: null message");
+        return;
+    }
+    chat_.push_back(ChatLine{message, false, connection, target});
+}
+
+void SimClient::doPrintMessageToCurrentTab(const char* message) {
+    if (message == nullptr) {
+        fault("hostPrintMessageToCurrentTab: null message");
+        return;
+    }
+    chat_.push_back(ChatLine{message, true, currentConnection, 0});
+}
+
+unsigned int SimClient::doRequestInfoUpdate(uint64_t connection, int itemType, uint64_t itemId) {
+    if (status(connection) == 0) {
+        return kErrNotConnected;
+    }
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    infoUpdates_.push_back(InfoUpdateRequest{connection, itemType, itemId, now});
+    if (onInfoUpdate) {
+        onInfoUpdate(infoUpdates_.back());
+    }
+    return kOk;
+}
+
+void SimClient::doSetPluginMenuEnabled(const char* pluginId, int menuId, int enabled) {
+    if (pluginId == nullptr) {
+        fault("hostSetPluginMenuEnabled: null plugin id");
+        return;
+    }
+    menuPluginId_ = pluginId;
+    menuEnabled_[menuId] = enabled;
 }
 
 void SimClient::doConfigPath(char* path, size_t size) {

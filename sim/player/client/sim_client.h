@@ -41,6 +41,23 @@ struct LogLine {
     uint64_t logId;
 };
 
+// A line the plugin printed into the chat: into the current tab, or with printMessage into
+// the connection's tab of that target.
+struct ChatLine {
+    std::string text;
+    bool currentTab;
+    ConnectionId connection;  // with printMessage
+    int target;               // with printMessage
+};
+
+// The plugin asked the client to show an item's info panel anew.
+struct InfoUpdateRequest {
+    ConnectionId connection;
+    int itemType;
+    uint64_t itemId;
+    int64_t atMs;  // on the steady clock
+};
+
 struct Channel {
     ChannelId id;
     std::vector<std::string> path;  // names from the top down
@@ -101,6 +118,21 @@ public:
     // Called for every wave file played (on the thread of the call).
     std::function<void(const std::string& path)> onPlayWaveFile;
 
+    // ---- the info panel, the chat and the Plugins menu (interface 26). None of these slots is
+    // recorded in calls(): they leave the client's model of the server alone.
+    // The folder getPluginPath answers with.
+    std::string pluginPath;
+    const std::vector<ChatLine>& chatLines() const { return chat_; }
+    void clearChat() { chat_.clear(); }
+    const std::vector<InfoUpdateRequest>& infoUpdateRequests() const { return infoUpdates_; }
+    void clearInfoUpdateRequests() { infoUpdates_.clear(); }
+    // Called for each request, on the thread of the call; the client answers it by asking
+    // the plugin for the item's text (later: not inside the plugin's own call).
+    std::function<void(const InfoUpdateRequest&)> onInfoUpdate;
+    // The menu entries the plugin enabled (1) or disabled (0) with setPluginMenuEnabled, by id.
+    const std::map<int, int>& menuEnabled() const { return menuEnabled_; }
+    std::string menuPluginId() const { return menuPluginId_; }
+
     // ---- scripted failures: the slot returns code without touching its out arguments
     // The call is still recorded. hostSendCommand has no result: a failure on it is ignored
     // and the command delivered. A failing hostCurrentConnection answers 0 (no connection).
@@ -146,6 +178,11 @@ public:
     unsigned int doGetSelfInt(uint64_t connection, int variable, int* value);
     unsigned int doPlayWaveFile(uint64_t connection, const char* path);
     void doConfigPath(char* path, size_t size);
+    void doPluginPath(char* path, size_t size, const char* pluginId);
+    void doPrintMessage(uint64_t connection, const char* message, int target);
+    void doPrintMessageToCurrentTab(const char* message);
+    unsigned int doRequestInfoUpdate(uint64_t connection, int itemType, uint64_t itemId);
+    void doSetPluginMenuEnabled(const char* pluginId, int menuId, int enabled);
     unsigned int doSetSelfInt(uint64_t connection, int variable, int value);
     unsigned int doFlushSelf(uint64_t connection);
     unsigned int doListClients(uint64_t connection, uint16_t** clients);
@@ -189,6 +226,10 @@ private:
     std::vector<SentCommand> sent_;
     std::map<void*, Block> allocations_;
     std::vector<std::string> faults_;
+    std::vector<ChatLine> chat_;
+    std::vector<InfoUpdateRequest> infoUpdates_;
+    std::map<int, int> menuEnabled_;
+    std::string menuPluginId_;
 };
 
 // The most entries the client reads from a list handed by the plugin; a list that has not

@@ -111,6 +111,22 @@ void Bridge::handleMainRequest(const PipeLink::Frame& bytes) {
         case bridge::kRecord:
             writeRecord(request.text());
             break;
+        case bridge::kInfoData:
+            infoData(request, done);
+            break;
+        case bridge::kInitMenus:
+            initMenus(done);
+            break;
+        case bridge::kMenuItem: {
+            const uint64_t connection = request.u64();
+            const int type = request.i32();
+            const int id = request.i32();
+            panel_.chooseMenuItem(connection, type, id, request.u64());
+            break;
+        }
+        case bridge::kPanelLedger:
+            panelLedger(done);
+            break;
         case bridge::kQuit:
             quitting_ = true;
             break;
@@ -138,6 +154,38 @@ void Bridge::start(FrameReader& request, FrameWriter& done) {
     module_.setFunctionPointers(slots_.table());
     done.i32(module_.init());
     module_.registerPluginID(commandId.c_str());
+}
+
+// The texts cross the bridge; the blocks they came in go back to the module here, at once.
+void Bridge::infoData(FrameReader& request, FrameWriter& done) {
+    const uint64_t connection = request.u64();
+    const uint64_t id = request.u64();
+    const std::optional<std::string> text = panel_.infoData(connection, id, request.i32());
+    done.u8(text ? 1 : 0);
+    done.text(text.value_or(std::string()));
+}
+
+void Bridge::initMenus(FrameWriter& done) {
+    std::string icon;
+    const std::vector<sim::MenuEntry> entries = panel_.initMenus(&icon);
+    done.u32(static_cast<uint32_t>(entries.size()));
+    for (const sim::MenuEntry& entry : entries) {
+        done.i32(entry.type);
+        done.i32(entry.id);
+        done.text(entry.text);
+        done.text(entry.icon);
+    }
+    done.text(icon);
+}
+
+void Bridge::panelLedger(FrameWriter& done) {
+    const sim::PanelLedger& ledger = panel_.ledger();
+    done.u32(static_cast<uint32_t>(ledger.handedOut));
+    done.u32(static_cast<uint32_t>(ledger.givenBack));
+    done.u32(static_cast<uint32_t>(ledger.faults.size()));
+    for (const std::string& fault : ledger.faults) {
+        done.text(fault);
+    }
 }
 
 // The game wrote its record: the module's listener reads it as it would the game's, and what

@@ -4,6 +4,7 @@
 // listener live there) and calls the entry points the client asks for between messages; a
 // thread of its own calls the voice callbacks, as the client's audio thread does.
 
+#include "player/client/client_panel26.h"
 #include "player/client/plugin_library26.h"
 #include "player/windows/pipe_link.h"
 #include "player/windows/slot_table.h"
@@ -34,8 +35,12 @@ private:
     void audioLoop();
     void voice(bridge::FrameReader& request, bridge::FrameWriter& done);
     void mix(bridge::FrameReader& request, bridge::FrameWriter& done);
+    void infoData(bridge::FrameReader& request, bridge::FrameWriter& done);
+    void initMenus(bridge::FrameWriter& done);
+    void panelLedger(bridge::FrameWriter& done);
 
     sim::PluginLibrary26 module_;
+    sim::ClientPanel26 panel_{module_};
     PipeLink link_;
     SlotTable slots_;
     DWORD mainThread_;

@@ -35,6 +35,12 @@ enum Kind : uint8_t {
     kMix = 9,  // u64 connection, i32 frames, i32 channels, u32 speakers..., u32 fill, samples -> fill, samples
     kQuit = 10,
     kDone = 11,
+    // The client's info panel and Plugins menu (the bridge copies and frees what the module
+    // hands out, as the client does):
+    kInfoData = 12,     // u64 connection, u64 id, i32 type -> u8 shown, str text
+    kInitMenus = 13,    // -> u32 count, (i32 type, i32 id, str text, str icon)..., str menu icon
+    kMenuItem = 14,     // u64 connection, i32 type, i32 id, u64 selected
+    kPanelLedger = 15,  // -> u32 handed out, u32 given back, u32 faults, str fault...
     // The module calls a slot; the client answers kSlotReturn.
     kSlotCall = 20,  // u16 slot, its arguments
     kSlotReturn = 21,
@@ -161,8 +167,13 @@ enum Slot : uint16_t {
     kSlotGetChannelIdFromChannelNames = 87,
     kSlotGetConnectionStatus = 101,
     kSlotGetConfigPath = 181,
+    kSlotGetPluginPath = 182,
     kSlotGetCurrentServerConnectionHandlerId = 183,
+    kSlotPrintMessage = 184,
+    kSlotPrintMessageToCurrentTab = 185,
     kSlotSendPluginCommand = 187,
+    kSlotRequestInfoUpdate = 192,
+    kSlotSetPluginMenuEnabled = 197,
 };
 
 }  // namespace bridge

@@ -284,6 +284,53 @@ void VALDRA_CDECL sendPluginCommand(uint64_t connection, const char* pluginId, c
     const Answer answer(frame);
 }
 
+// ---- the info panel, the chat and the Plugins menu
+
+void VALDRA_CDECL getPluginPath(char* path, size_t size, const char* pluginId) {
+    FrameWriter frame = slotCall(bridge::kSlotGetPluginPath);
+    frame.u8(path != nullptr ? 1 : 0);
+    frame.u64(size);
+    frame.optionalText(pluginId);
+    const Answer answer(frame);
+    if (!answer.ok() || path == nullptr || size == 0) {
+        return;
+    }
+    const std::string text = answer.reader->text();
+    const size_t length = std::min(text.size(), size - 1);
+    std::memcpy(path, text.data(), length);
+    path[length] = '\0';
+}
+
+void VALDRA_CDECL printMessage(uint64_t connection, const char* message, int target) {
+    FrameWriter frame = slotCall(bridge::kSlotPrintMessage);
+    frame.u64(connection);
+    frame.optionalText(message);
+    frame.i32(target);
+    const Answer answer(frame);
+}
+
+void VALDRA_CDECL printMessageToCurrentTab(const char* message) {
+    FrameWriter frame = slotCall(bridge::kSlotPrintMessageToCurrentTab);
+    frame.optionalText(message);
+    const Answer answer(frame);
+}
+
+unsigned int VALDRA_CDECL requestInfoUpdate(uint64_t connection, int itemType, uint64_t itemId) {
+    FrameWriter frame = slotCall(bridge::kSlotRequestInfoUpdate);
+    frame.u64(connection);
+    frame.i32(itemType);
+    frame.u64(itemId);
+    return Answer(frame).result;
+}
+
+void VALDRA_CDECL setPluginMenuEnabled(const char* pluginId, int menuId, int enabled) {
+    FrameWriter frame = slotCall(bridge::kSlotSetPluginMenuEnabled);
+    frame.optionalText(pluginId);
+    frame.i32(menuId);
+    frame.i32(enabled);
+    const Answer answer(frame);
+}
+
 // The caller cleans the stack in the C convention: a trap may ignore whatever it was given.
 template <size_t K>
 unsigned int VALDRA_CDECL trap() {
@@ -322,6 +369,11 @@ SlotTable::SlotTable(PipeLink& link) : link_(link) {
     table_.getConfigPath = &getConfigPath;
     table_.getCurrentServerConnectionHandlerID = &getCurrentServerConnectionHandlerID;
     table_.sendPluginCommand = &sendPluginCommand;
+    table_.getPluginPath = &getPluginPath;
+    table_.printMessage = &printMessage;
+    table_.printMessageToCurrentTab = &printMessageToCurrentTab;
+    table_.requestInfoUpdate = &requestInfoUpdate;
+    table_.setPluginMenuEnabled = &setPluginMenuEnabled;
     active_ = this;
 }
 

@@ -11,6 +11,8 @@ namespace {
 std::string folder;
 std::optional<std::string> filePath;
 std::optional<std::string> filePassword;
+std::string fileInUse;
+std::string lastWarning;
 
 std::string setting(const char* variable, const std::optional<std::string>& fileValue, const char* builtIn) {
     if (std::optional<std::string> value = services::environmentVariable(variable)) {
@@ -25,6 +27,8 @@ void clearChannelSettings() {
     folder.clear();
     filePath.reset();
     filePassword.reset();
+    fileInUse.clear();
+    lastWarning.clear();
 }
 
 void loadChannelSettings(const std::string& configFolder) {
@@ -39,9 +43,27 @@ void loadChannelSettings(const std::string& configFolder) {
     }
     filePath = file->channelPath;
     filePassword = file->channelPassword;
+    fileInUse = file->shownPath;
     if (file->othersCanRead) {
-        logNotice(file->shownPath + " can be read by other users; it holds the channel password", kLogWarning);
+        warnOfSettings(file->shownPath + " can be read by other users; it holds the channel password");
     }
+}
+
+const std::string& settingsFileInUse() {
+    return fileInUse;
+}
+
+void noteSettingsFile(const std::string& shownPath) {
+    fileInUse = shownPath;
+}
+
+const std::string& lastSettingsWarning() {
+    return lastWarning;
+}
+
+void warnOfSettings(const std::string& text) {
+    lastWarning = text;
+    logNotice(text, kLogWarning);
 }
 
 const std::string& settingsFolder() {

@@ -17,6 +17,12 @@ const std::string& settingsFolder();
 // The environment variables that set them, winning over the file.
 inline constexpr char kChannelPathVariable[] = "VALDRA_CHANNEL_PATH";
 inline constexpr char kChannelPasswordVariable[] = "VALDRA_CHANNEL_PASSWORD";
+// The settings file last read, as the log shows its path ("" while none was found), and the
+// last warning the settings gave ("" for none); warnOfSettings logs one and keeps it.
+const std::string& settingsFileInUse();
+void noteSettingsFile(const std::string& shownPath);
+const std::string& lastSettingsWarning();
+void warnOfSettings(const std::string& text);
 
 std::vector<std::string> channelPath();  // the names from the top down, none empty
 std::string channelPathText();           // the path as it is written, "/" between the names

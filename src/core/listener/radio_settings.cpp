@@ -49,7 +49,7 @@ std::optional<FoundValue> lookUp(const char* variable, const char* key, const st
 }
 
 void warnOfValue(const FoundValue& found, const char* expected) {
-    logNotice(found.name + "=\"" + found.text + "\" is not " + expected + "; it keeps its default", kLogWarning);
+    warnOfSettings(found.name + "=\"" + found.text + "\" is not " + expected + "; it keeps its default");
 }
 
 const char* earText(RadioEar ear) {
@@ -155,6 +155,9 @@ const char* earName(RadioEar ear) {
 RadioSettings readRadioSettings(bool reported) {
     const std::optional<services::SettingsFile> file = services::readSettingsFile(settingsFolder());
     const services::SettingsFile values = file.value_or(services::SettingsFile{});
+    if (file) {
+        noteSettingsFile(file->shownPath);
+    }
     Sources sources;
     RadioSettings settings;
     settings.shortRange = readOutput(kShortKeys, values.shortRadioEar, values.shortRadioVolume, sources, reported);

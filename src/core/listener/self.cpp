@@ -28,6 +28,10 @@ Vector3 earPosition(RadioEar ear, float offset) {
     return {0, 0, 0};  // centred: the listener's own set
 }
 
+double lengthOf(const Vector3& v) {
+    return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
+
 std::string joinedPath(const std::vector<std::string>& names) {
     std::string joined;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -85,8 +89,8 @@ void Self::moveIntoGameChannel() {
         path.push_back(name.data());
     }
     path.push_back(terminator.data());
-    ChannelId gameChannel = 0;
     if (host::getChannelByPath(path.data(), &gameChannel) != 0) {
+        gameChannel = 0;
         // A mistyped path would otherwise fail in silence.
         logNotice("no channel \"" + joinedPath(names) + "\" on this server; staying in the current channel", kLogInfo);
         return;
@@ -94,7 +98,8 @@ void Self::moveIntoGameChannel() {
     const ClientId own = ownClientId(kSource);
     checkHost(host::getChannelOfClient(own, &homeChannel), kSource);
     const std::string password = channelPassword();
-    checkHost(host::moveClient(own, gameChannel, password.c_str()), kSource);
+    // The answer is kept for the info panel; the log line names this line.
+    checkHost(moveError = host::moveClient(own, gameChannel, password.c_str()), kSource);
 }
 
 void Self::leaveGameChannel() {
@@ -124,7 +129,8 @@ void Self::setPosition(const Vector3& p, int heading) {
     const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
     for (const auto& peer : peerPositions) {
         const Radio* radio = radiosHear ? radioHearing(peer.first) : nullptr;
-        const Vector3 vector = radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
+        const Vector3 vector =
+            radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }
@@ -165,13 +171,21 @@ void Self::placeVoice(ClientId client, const PeerPosition& peer) {
     }
     placedAtEar.erase(client);
     const Vector3 v = voiceVector(peer);
-    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-    if (length > kEarshot) {
+    if (lengthOf(v) > kEarshot) {
         checkHost(host::muteClients(list), kSource);
         return;
     }
     checkHost(host::unmuteClients(list), kSource);
     checkHost(host::setVoicePosition(client, v), kSource);
+}
+
+bool Self::outOfEarshot(const PeerPosition& peer) const {
+    return lengthOf(voiceVector(peer)) > kEarshot;
+}
+
+bool Self::beyondEarshot(ClientId client) const {
+    const auto known = peerPositions.find(client);
+    return known != peerPositions.end() && outOfEarshot(known->second);
 }
 
 const Radio* Self::radioHearing(ClientId client) const {

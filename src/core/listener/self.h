@@ -68,6 +68,14 @@ public:
     const Radio& shortRange() const { return shortRadio; }
     const Radio& longRange() const { return longRadio; }
 
+    // How the move into the game's channel went, for the info panel: the channel named by the
+    // path (0: the server has none), and the client's answer to the move (0: taken).
+    ChannelId gameChannelId() const { return gameChannel; }
+    unsigned int gameChannelMoveError() const { return moveError; }
+    // The set a known peer is heard over now, if any; and whether the peer is out of earshot.
+    const Radio* radioHearingPeer(ClientId client) const { return radioHearing(client); }
+    bool beyondEarshot(ClientId client) const;
+
 private:
     // How far to the side of the listener a voice heard over a one-ear set is placed: near
     // enough that the client's distance takes nothing from it.
@@ -83,6 +91,7 @@ private:
     void placeRadioVoices();
 
     Vector3 voiceVector(const PeerPosition& peer) const;
+    bool outOfEarshot(const PeerPosition& peer) const;
     void moveIntoGameChannel();
     void leaveGameChannel();
     void sendState(bool evenIfUnchanged);
@@ -101,6 +110,8 @@ private:
     std::string pendingMessages;
     int voiceLevel = 0;
     ChannelId homeChannel = 0;
+    ChannelId gameChannel = 0;
+    unsigned int moveError = 0;
     std::string lastBroadcast;
     bool quiet = false;
     std::unique_ptr<services::Timer> refreshTimer;

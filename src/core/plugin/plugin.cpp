@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "listener/self.h"
+#include "plugin/plugin_status.h"
 #include "readers/command_reader.h"
 #include "readers/record_reader.h"
 
@@ -33,6 +34,7 @@ void Plugin::parseClipboard() {
         const std::optional<readers::GameRecord> record = readers::findGameRecord(services::clipboardText());
         if (record) {
             applyRecord(*record);
+            statusMayHaveChanged();
         }
     });
 }
@@ -47,6 +49,7 @@ void Plugin::applyRecord(const readers::GameRecord& record) {
     if (idle) {
         player = std::make_unique<Self>();
         idle = false;  // only once there is a player to hand events to
+        recordSeen = true;
     }
     idleTimer->start(kIdleTimeoutMs);
     player->setPosition(record.position, record.heading);
@@ -63,6 +66,7 @@ void Plugin::setIdle() {
         idle = true;
         idleTimer->stop();
         player.reset();
+        statusMayHaveChanged();
 
         if (connectionStatus(kSource) < kConnected) {
             return;
@@ -103,6 +107,7 @@ void Plugin::onTalkStopped(ClientId client) {
     // A peer that vanished without its stop announcement must not keep a radio hissing.
     player->peerStopTransmit(client);
     player->dropPeer(client);
+    statusMayHaveChanged();
 }
 
 void Plugin::onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel) {
@@ -117,6 +122,7 @@ void Plugin::onPeerCommand(ClientId sender, std::string_view payload) {
         return;
     }
     const readers::Messages messages = readers::readMessages(payload);
+    statusMayHaveChanged();
     if (!messages.position) {
         player->peerStopTransmit(sender);
         player->dropPeer(sender);

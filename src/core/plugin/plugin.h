@@ -29,6 +29,10 @@ public:
     void onVoiceChannelCreated(ClientId client, VoiceChannelHandle channel);
 
     bool isIdle() const { return idle; }
+    // Whether a game record came since the controller started, and how long ago the last one
+    // came while the game runs.
+    bool sawRecord() const { return recordSeen; }
+    int msSinceRecord() const { return idle ? -1 : kIdleTimeoutMs - idleTimer->remainingMs(); }
     const Self* localPlayer() const { return player.get(); }
     // The radios' ear and volume as now set, for the game running (none: nothing to do).
     void applyRadioSettings();
@@ -44,6 +48,7 @@ private:
 
     std::unique_ptr<Self> player;
     bool idle = true;
+    bool recordSeen = false;
     std::unique_ptr<services::Timer> idleTimer;
     std::unique_ptr<services::ClipboardWatch> clipboardWatch;
 };

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_status.h"
 
 namespace {
 
@@ -22,12 +23,14 @@ void restartPlugin() {
     host::getConnectionStatus(&status);
     if (status == kEstablished) {
         thePlugin = new Plugin();
+        statusMayHaveChanged();
     }
 }
 
 void ensurePlugin() {
     if (thePlugin == nullptr && host::tableComplete()) {
         thePlugin = new Plugin();
+        statusMayHaveChanged();
     }
 }
 
@@ -35,6 +38,9 @@ void destroyPlugin() {
     Plugin* going = thePlugin;
     thePlugin = nullptr;
     delete going;
+    if (going != nullptr) {
+        statusMayHaveChanged();
+    }
 }
 
 bool pluginAccepts(ConnectionId connection) {

@@ -34,6 +34,11 @@ typedef unsigned int(VALDRA_CDECL* GetChannelIdFromChannelNamesFn)(uint64_t conn
 typedef unsigned int(VALDRA_CDECL* GetConnectionStatusFn)(uint64_t connection, int* status);
 typedef void(VALDRA_CDECL* GetConfigPathFn)(char* path, size_t size);
 typedef uint64_t(VALDRA_CDECL* GetCurrentServerConnectionHandlerIdFn)(void);
+typedef void(VALDRA_CDECL* GetPluginPathFn)(char* path, size_t size, const char* pluginId);
+typedef void(VALDRA_CDECL* PrintMessageFn)(uint64_t connection, const char* message, int target);
+typedef void(VALDRA_CDECL* PrintMessageToCurrentTabFn)(const char* message);
+typedef unsigned int(VALDRA_CDECL* RequestInfoUpdateFn)(uint64_t connection, int itemType, uint64_t itemId);
+typedef void(VALDRA_CDECL* SetPluginMenuEnabledFn)(const char* pluginId, int menuId, int enabled);
 typedef void(VALDRA_CDECL* SendPluginCommandFn)(uint64_t connection, const char* pluginId, const char* command,
                                                 int targetMode, const uint16_t* targets, const char* returnCode);
 }
@@ -70,12 +75,18 @@ struct HostTable {
     void* unusedSlots88to100[13];
     GetConnectionStatusFn getConnectionStatus;  // slot 101
     void* unusedSlots102to180[79];
-    GetConfigPathFn getConfigPath;  // slot 181
-    void* unusedSlot182;
+    GetConfigPathFn getConfigPath;                                              // slot 181
+    GetPluginPathFn getPluginPath;                                              // slot 182
     GetCurrentServerConnectionHandlerIdFn getCurrentServerConnectionHandlerID;  // slot 183
-    void* unusedSlots184to186[3];
+    PrintMessageFn printMessage;                                                // slot 184
+    PrintMessageToCurrentTabFn printMessageToCurrentTab;                        // slot 185
+    void* unusedSlot186;
     SendPluginCommandFn sendPluginCommand;  // slot 187
-    void* unusedSlots188to229[42];
+    void* unusedSlots188to191[4];
+    RequestInfoUpdateFn requestInfoUpdate;  // slot 192
+    void* unusedSlots193to196[4];
+    SetPluginMenuEnabledFn setPluginMenuEnabled;  // slot 197
+    void* unusedSlots198to229[32];
 };
 
 static_assert(sizeof(HostTable) == 230 * sizeof(void*), "the client's table has 230 slots");
@@ -99,8 +110,13 @@ static_assert(offsetof(HostTable, getChannelOfClient) == 83 * sizeof(void*), "sl
 static_assert(offsetof(HostTable, getChannelIDFromChannelNames) == 87 * sizeof(void*), "slot 87");
 static_assert(offsetof(HostTable, getConnectionStatus) == 101 * sizeof(void*), "slot 101");
 static_assert(offsetof(HostTable, getConfigPath) == 181 * sizeof(void*), "slot 181");
+static_assert(offsetof(HostTable, getPluginPath) == 182 * sizeof(void*), "slot 182");
 static_assert(offsetof(HostTable, getCurrentServerConnectionHandlerID) == 183 * sizeof(void*), "slot 183");
+static_assert(offsetof(HostTable, printMessage) == 184 * sizeof(void*), "slot 184");
+static_assert(offsetof(HostTable, printMessageToCurrentTab) == 185 * sizeof(void*), "slot 185");
 static_assert(offsetof(HostTable, sendPluginCommand) == 187 * sizeof(void*), "slot 187");
+static_assert(offsetof(HostTable, requestInfoUpdate) == 192 * sizeof(void*), "slot 192");
+static_assert(offsetof(HostTable, setPluginMenuEnabled) == 197 * sizeof(void*), "slot 197");
 
 // Own-client variables, by the numbers the client gives them.
 constexpr size_t kFlagTalking = 4;
@@ -109,6 +125,13 @@ constexpr size_t kFlagInputDeactivated = 10;
 // Error codes the plugin may meet.
 constexpr unsigned int kErrorBadChannelPassword = 0x030d;
 constexpr unsigned int kErrorNotConnected = 0x0702;
+
+// The kinds of item the client's info panel and menus name.
+constexpr int kItemServer = 0;
+constexpr int kItemChannel = 1;
+constexpr int kItemClient = 2;
+// printMessage's targets.
+constexpr int kMessageToServerTab = 0;
 
 // The longest plugin command the client sends, in bytes of UTF-8.
 constexpr size_t kMaxCommandBytes = 8192;

@@ -469,6 +469,12 @@ TEST_F(Behaviour26, TheSlotsItCallsAreWhereTheClientPutsThem) {
     slots[181] = reinterpret_cast<void*>(named.getConfigPath);
     slots[183] = reinterpret_cast<void*>(named.getCurrentServerConnectionHandlerID);
     slots[187] = reinterpret_cast<void*>(named.sendPluginCommand);
+    // The info panel, the chat and the Plugins menu.
+    slots[182] = reinterpret_cast<void*>(named.getPluginPath);
+    slots[184] = reinterpret_cast<void*>(named.printMessage);
+    slots[185] = reinterpret_cast<void*>(named.printMessageToCurrentTab);
+    slots[192] = reinterpret_cast<void*>(named.requestInfoUpdate);
+    slots[197] = reinterpret_cast<void*>(named.setPluginMenuEnabled);
     api26::HostTable table;
     ASSERT_EQ(slots.size() * sizeof(void*), sizeof table);
     std::memcpy(&table, slots.data(), sizeof table);
@@ -499,6 +505,20 @@ TEST_F(Behaviour26, TheSlotsItCallsAreWhereTheClientPutsThem) {
     EXPECT_EQ(client.callsTo("hostSet3DPosition").size(), 1u) << "slot 45";
     peerCommand("5:KX::position{30000;0;0;0}", 5);
     EXPECT_EQ(client.callsTo("hostMuteClients"), Calls{"hostMuteClients(1, [5])"}) << "slot 64";
+
+    // The Plugins menu's entries were set when the module got its id; "Status to chat" prints
+    // into the current tab and names the plugin folder; a shown panel is asked for anew.
+    EXPECT_EQ(client.menuEnabled().count(2), 1u) << "slot 197";
+    client.pluginPath = "C:\\plugins";
+    module->onMenuItemEvent(1, 0, 2, 0);
+    ASSERT_FALSE(client.chatLines().empty()) << "slot 185";
+    EXPECT_EQ(client.chatLines().back().text, "plugin folder: C:\\plugins") << "slot 182";
+    char* panel = nullptr;
+    module->infoData(1, 1, 2, &panel);
+    ASSERT_NE(panel, nullptr);
+    module->freeMemory(panel);
+    ASSERT_TRUE(putOnClipboard(std::string("[brix_ts3](0;0;0;0){46;32;1;0}[/brix_ts3]")));  // retuned
+    EXPECT_TRUE(pumpUntil([&] { return !client.infoUpdateRequests().empty(); })) << "slot 192";
 
     stop();
     EXPECT_EQ(client.channelOf(1), lobby);
