@@ -1,13 +1,14 @@
 # Runs valdra-sim --json on checks/info_panel.json and reads each player's info panel back:
 # every expectation of it met, the lines at the end as the plugin shows them, its two menu
 # entries, the panel asked for anew, and every block the plugin handed out freed again.
-#   cmake -DPROGRAM=... -DSCENARIO=... [-DARGS=...] -P check_info_panel.cmake
+#   cmake -DPROGRAM=... -DSCENARIO=... -DVERSION_FILE=... [-DARGS=...] -P check_info_panel.cmake
 execute_process(COMMAND ${PROGRAM} --json ${ARGS} ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE report
                 ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}:\n${report}\n${err}")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/report_checks.cmake)
+file(STRINGS "${VERSION_FILE}" version LIMIT_COUNT 1)  # the version this build carries
 string(JSON passed GET "${report}" passed)
 expect_equal("passed" "${passed}" "ON")
 foreach(player alpha bravo charlie)
@@ -15,9 +16,7 @@ foreach(player alpha bravo charlie)
   string(JSON count LENGTH "${report}" infoPanels ${player} lines)
   expect_equal("infoPanels.${player}.lines: ${lines}: count" "${count}" "7")
   string(JSON title GET "${report}" infoPanels ${player} lines 0)
-  if(NOT title MATCHES "^Valdra radio [0-9]+\\.[0-9]+\\.[0-9]+$")
-    message(FATAL_ERROR "infoPanels.${player}.lines[0] is '${title}'")
-  endif()
+  expect_equal("infoPanels.${player}.lines[0]" "${title}" "Valdra radio ${version}")
   string(JSON idle GET "${report}" infoPanels ${player} lines 1)
   expect_equal("infoPanels.${player}.lines[1]" "${idle}" "the game: gone idle, no record for 10 s")
   string(JSON settings GET "${report}" infoPanels ${player} lines 5)
