@@ -22,14 +22,24 @@
 template <typename Value>
 class ClientTable {
 public:
-    using Entry = std::pair<ClientId, Value>;
+    // A client and its value; an entry erased keeps its client, marked unused, in the padding
+    // after the id, so that an entry is no larger than the pair it was.
+    class Entry {
+    public:
+        Entry(ClientId client, Value&& value) : first(client), second(std::move(value)) {}
+
+        ClientId first;
+
+    private:
+        friend class ClientTable;
+        bool used = false;
+
+    public:
+        Value second;
+    };
 
 private:
-    struct Slot {
-        Entry entry;
-        bool used;
-    };
-    using Places = std::vector<Slot>;
+    using Places = std::vector<Entry>;
 
     // Walks the used places in the order of their ids.
     template <typename SlotIterator, typename Shown>
@@ -42,13 +52,14 @@ private:
         using reference = Shown&;
 
         Walker() = default;
-        Walker(SlotIterator at, SlotIterator end) : at(at), end(end) { skipEmpty(); }
+        // sparse: some places are unused, and are stepped over.
+        Walker(SlotIterator at, SlotIterator end, bool sparse) : at(at), end(end), sparse(sparse) { skipEmpty(); }
         // A non-const walker where a const one is asked for.
         template <typename Other, typename OtherShown>
-        Walker(const Walker<Other, OtherShown>& other) : at(other.at), end(other.end) {}
+        Walker(const Walker<Other, OtherShown>& other) : at(other.at), end(other.end), sparse(other.sparse) {}
 
-        Shown& operator*() const { return at->entry; }
-        Shown* operator->() const { return &at->entry; }
+        Shown& operator*() const { return *at; }
+        Shown* operator->() const { return &*at; }
         Walker& operator++() {
             ++at;
             skipEmpty();
@@ -67,6 +78,9 @@ private:
         friend class Walker;
 
         void skipEmpty() {
+            if (!sparse) {
+                return;
+            }
             while (at != end && !at->used) {
                 ++at;
             }
@@ -74,41 +88,43 @@ private:
 
         SlotIterator at{};
         SlotIterator end{};
+        bool sparse = false;
     };
 
 public:
     using iterator = Walker<typename Places::iterator, Entry>;
     using const_iterator = Walker<typename Places::const_iterator, const Entry>;
 
-    iterator begin() { return iterator(places.begin(), places.end()); }
-    iterator end() { return iterator(places.end(), places.end()); }
-    const_iterator begin() const { return const_iterator(places.begin(), places.end()); }
-    const_iterator end() const { return const_iterator(places.end(), places.end()); }
+    iterator begin() { return iterator(places.begin(), places.end(), sparse()); }
+    iterator end() { return iterator(places.end(), places.end(), false); }
+    const_iterator begin() const { return const_iterator(places.begin(), places.end(), sparse()); }
+    const_iterator end() const { return const_iterator(places.end(), places.end(), false); }
     bool empty() const { return used == 0; }
     size_t size() const { return used; }
 
     iterator find(ClientId client) {
         const size_t at = usedSlot(client);
-        return at != kNone ? iterator(places.begin() + static_cast<std::ptrdiff_t>(at), places.end()) : end();
+        return at != kNone ? iterator(places.begin() + static_cast<std::ptrdiff_t>(at), places.end(), sparse()) : end();
     }
     const_iterator find(ClientId client) const {
         const size_t at = usedSlot(client);
-        return at != kNone ? const_iterator(places.begin() + static_cast<std::ptrdiff_t>(at), places.end()) : end();
+        return at != kNone ? const_iterator(places.begin() + static_cast<std::ptrdiff_t>(at), places.end(), sparse())
+                           : end();
     }
     size_t count(ClientId client) const { return usedSlot(client) != kNone ? 1 : 0; }
     const Value& at(ClientId client) const { return find(client)->second; }  // the client must be there
 
     // The client's entry, made with a default value when it has none.
-    Value& operator[](ClientId client) { return slotFor(client).entry.second; }
+    Value& operator[](ClientId client) { return slotFor(client).second; }
     // Stores the value under the client, replacing (and so releasing) an entry it had.
-    void put(ClientId client, Value&& value) { slotFor(client).entry.second = std::move(value); }
+    void put(ClientId client, Value&& value) { slotFor(client).second = std::move(value); }
     // Releases the client's value at once; its slot waits for the client to come back.
     void erase(ClientId client) {
         const size_t at = usedSlot(client);
         if (at == kNone) {
             return;
         }
-        places[at].entry.second = Value();
+        places[at].second = Value();
         places[at].used = false;
         --used;
         if (places.size() - used > std::max(used, kEmptyKept)) {
@@ -127,6 +143,8 @@ private:
     // much as moving entries did.
     static constexpr size_t kEmptyKept = 32;
 
+    bool sparse() const { return used != places.size(); }
+
     // The client's slot, used or empty, or kNone.
     size_t slotOf(ClientId client) const {
         return client < positions.size() && positions[client] != 0 ? positions[client] - 1 : kNone;
@@ -137,12 +155,12 @@ private:
     }
 
     // The client's slot in use, with a default value when it had none.
-    Slot& slotFor(ClientId client) {
+    Entry& slotFor(ClientId client) {
         size_t at = slotOf(client);
         if (at == kNone) {
             at = insertSlot(client);
         }
-        Slot& slot = places[at];
+        Entry& slot = places[at];
         if (!slot.used) {
             slot.used = true;
             ++used;
@@ -152,9 +170,9 @@ private:
 
     size_t insertSlot(ClientId client) {
         const auto place = std::lower_bound(places.begin(), places.end(), client,
-                                            [](const Slot& slot, ClientId id) { return slot.entry.first < id; });
+                                            [](const Entry& slot, ClientId id) { return slot.first < id; });
         const size_t at = static_cast<size_t>(place - places.begin());
-        places.insert(place, Slot{Entry(client, Value()), false});
+        places.insert(place, Entry(client, Value()));
         if (positions.size() <= client) {
             positions.resize(static_cast<size_t>(client) + 1, 0);
         }
@@ -164,19 +182,19 @@ private:
 
     // Drops the empty places, keeping the order of the others.
     void pack() {
-        for (const Slot& slot : places) {
+        for (const Entry& slot : places) {
             if (!slot.used) {
-                positions[slot.entry.first] = 0;
+                positions[slot.first] = 0;
             }
         }
-        places.erase(std::remove_if(places.begin(), places.end(), [](const Slot& slot) { return !slot.used; }),
+        places.erase(std::remove_if(places.begin(), places.end(), [](const Entry& slot) { return !slot.used; }),
                      places.end());
         renumberFrom(0);
     }
 
     void renumberFrom(size_t first) {
         for (size_t i = first; i < places.size(); ++i) {
-            positions[places[i].entry.first] = static_cast<uint32_t>(i + 1);
+            positions[places[i].first] = static_cast<uint32_t>(i + 1);
         }
     }
 
