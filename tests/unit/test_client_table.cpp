@@ -43,7 +43,8 @@ struct Held {
 };
 int Held::alive = 0;
 
-void expectSame(const ClientTable<Held>& table, const std::map<ClientId, int>& oracle) {
+template <typename Table>
+void expectSame(const Table& table, const std::map<ClientId, int>& oracle) {
     ASSERT_EQ(table.size(), oracle.size());
     EXPECT_EQ(table.empty(), oracle.empty());
     std::vector<std::pair<ClientId, int>> walked;
@@ -55,10 +56,16 @@ void expectSame(const ClientTable<Held>& table, const std::map<ClientId, int>& o
     EXPECT_EQ(Held::alive, static_cast<int>(oracle.size()));
 }
 
-TEST(ClientTable, KeepsWhatAMapKeepsInTheOrderOfTheIds) {
+// Both kinds: the one that erases at once, and the one that keeps an erased client's place.
+template <typename Table>
+class ClientTables : public ::testing::Test {};
+using Kinds = ::testing::Types<ClientTable<Held>, ClientTable<Held, true>>;
+TYPED_TEST_SUITE(ClientTables, Kinds);
+
+TYPED_TEST(ClientTables, KeepWhatAMapKeepsInTheOrderOfTheIds) {
     std::mt19937 random(7);
     for (const int highestId : {8, 300, 65535}) {
-        ClientTable<Held> table;
+        TypeParam table;
         std::map<ClientId, int> oracle;
         std::uniform_int_distribution<int> id(1, highestId);
         std::uniform_int_distribution<int> action(0, 9);
@@ -113,9 +120,9 @@ TEST(ClientTable, KeepsWhatAMapKeepsInTheOrderOfTheIds) {
     EXPECT_EQ(Held::alive, 0);
 }
 
-// A client erased and added again finds the same place; the others keep theirs.
-TEST(ClientTable, AnErasedClientComesBackWhereItWas) {
-    ClientTable<Held> table;
+// A client erased and added again comes back with a default value, in the order of the ids.
+TYPED_TEST(ClientTables, AnErasedClientComesBackInItsOrder) {
+    TypeParam table;
     for (ClientId client : {5, 2, 9, 7}) {
         table.put(client, Held(client));
     }
@@ -136,9 +143,9 @@ TEST(ClientTable, AnErasedClientComesBackWhereItWas) {
     EXPECT_EQ(table.begin(), table.end());
 }
 
-// Every client of a crowd erased but one: the table packs, and what is left is still found.
-TEST(ClientTable, PacksWhenMostOfItIsErased) {
-    ClientTable<Held> table;
+// Every client of a crowd erased but one (a table that keeps places packs on the way).
+TYPED_TEST(ClientTables, StillFindsWhatIsLeftWhenMostOfItIsErased) {
+    TypeParam table;
     for (int client = 1; client <= 1000; ++client) {
         table.put(static_cast<ClientId>(client), Held(client));
     }

@@ -101,9 +101,11 @@ private:
 
     Radio shortRadio;
     Radio longRadio;
-    ClientTable<PeerPosition> peerPositions;
-    ClientTable<VoiceChannelHandle> voiceChannels;
-    ClientTable<RadioEar> placedAtEar;  // the voices placed to one side now
+    // A peer who stops talking is dropped from these, and is back with its next position: each
+    // keeps its place for it.
+    ClientTable<PeerPosition, true> peerPositions;
+    ClientTable<VoiceChannelHandle, true> voiceChannels;
+    ClientTable<RadioEar, true> placedAtEar;  // the voices placed to one side now
     Transform worldToLocal;
     Vector3 position{0.0f, 0.0f, 0.0f};
     bool talking = false;
