@@ -488,7 +488,7 @@ const std::vector<FailureCase> kCases = {
      "hostUnmuteClients",
      2,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{10;0;0;2}|KX::startTransmit{1,2000}"); },
-     {{"radio", "host::unmuteClients(audible.data())"}},
+     {{"radio", "host::unmuteClients(unmuting.data())"}},
      joined({kPeerAccepted,
              {"hostUnmuteClients(1, [5])", "hostSet3DPosition(1, 5, (2.66667, 0, 0))", "hostUnmuteClients(1, [5])"}}),
      [](PluginWorld& w) {
@@ -499,7 +499,7 @@ const std::vector<FailureCase> kCases = {
      "hostMuteClients",
      2,
      [](PluginWorld& w) { w.peerCommand("5:KX::position{3000;0;0;2}|KX::startTransmit{1,2000}"); },
-     {{"radio", "host::muteClients(silent.data())"}},
+     {{"radio", "host::muteClients(muting.data())"}},
      joined({kPeerAccepted, {"hostMuteClients(1, [5])", "hostMuteClients(1, [5])"}})},
 
     // hostSendCommand reports no result, so it has no failure to show.

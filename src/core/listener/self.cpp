@@ -6,6 +6,8 @@
 #include "messages/peer_messages.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,12 @@ Vector3 earPosition(RadioEar ear, float offset) {
     return {0, 0, 0};  // centred: the listener's own set
 }
 
+// Messages follow one another in a command, each after a '|'.
+void appendMessage(std::string* messages, const std::string& message) {
+    *messages += '|';
+    *messages += message;
+}
+
 std::string joinedPath(const std::vector<std::string>& names) {
     std::string joined;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -39,8 +47,8 @@ std::string joinedPath(const std::vector<std::string>& names) {
 }  // namespace
 
 Self::Self()
-    : shortRadio(*this, false),
-      longRadio(*this, true),
+    : shortRadio(*this, RadioSet::ShortRange),
+      longRadio(*this, RadioSet::LongRange),
       refreshTimer(services::makeSingleShotTimer([this] { guarded([this] { refreshState(); }); })) {
     applyRadioSettings();
     // The client tells talk changes only: a microphone open before the game started would
@@ -122,9 +130,11 @@ void Self::setPosition(const Vector3& p, int heading) {
     worldToLocal = frame.inverted();
     // Most records come with no radio hearing anyone: then no peer needs looking up there.
     const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
+    // Only the positions follow the listener: whether a peer is within earshot is decided on
+    // that peer's own position messages alone (placeVoice), so a move mutes and unmutes nobody.
     for (const auto& peer : peerPositions) {
         const Radio* radio = radiosHear ? radioHearing(peer.first) : nullptr;
-        const Vector3 vector = radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
+        const Vector3 vector = voicePosition(peer.second, radio);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }
@@ -132,6 +142,10 @@ void Self::setPosition(const Vector3& p, int heading) {
 void Self::setTalking(bool on) {
     talking = on;
     broadcastState();
+}
+
+Vector3 Self::voicePosition(const PeerPosition& peer, const Radio* hearing) const {
+    return hearing != nullptr ? earPosition(hearing->output().ear, kEarOffset) : voiceVector(peer);
 }
 
 Vector3 Self::voiceVector(const PeerPosition& peer) const {
@@ -153,9 +167,9 @@ void Self::placeVoice(ClientId client, const PeerPosition& peer) {
     const ClientId list[] = {client, 0};
     if (const Radio* radio = radioHearing(client)) {
         // The radio decides who is muted; its voice comes from the listener's own set.
-        const RadioEar ear = radio->output().ear;
-        const Vector3 atTheSet = earPosition(ear, kEarOffset);
+        const Vector3 atTheSet = voicePosition(peer, radio);
         checkHost(host::setVoicePosition(client, atTheSet), kSource);
+        const RadioEar ear = radio->output().ear;
         if (ear != RadioEar::Both) {
             placedAtEar[client] = ear;
         } else {
@@ -197,12 +211,12 @@ void Self::placeRadioVoices() {
         if (radio->output().ear == RadioEar::Both) {
             continue;
         }
-        for (const auto& heard : radio->heardPeers()) {
-            const auto placed = placedAtEar.find(heard.first);
-            if (radio->hears(heard.first) && (placed == placedAtEar.end() || placed->second != radio->output().ear)) {
-                misplaced.push_back(heard.first);
+        radio->forEachHeard([&](ClientId peer) {
+            const auto placed = placedAtEar.find(peer);
+            if (placed == placedAtEar.end() || placed->second != radio->output().ear) {
+                misplaced.push_back(peer);
             }
-        }
+        });
     }
     for (const ClientId client : misplaced) {
         const auto known = peerPositions.find(client);
@@ -233,7 +247,7 @@ void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {
     }
 }
 
-void Self::setRadios(int shortFrequency, int longFrequency, int transmitState) {
+void Self::setRadios(int shortFrequency, int longFrequency, readers::TransmitState transmitState) {
     if (shortRadio.frequency() != shortFrequency) {
         shortRadio.setFrequency(shortFrequency);
     }
@@ -242,18 +256,20 @@ void Self::setRadios(int shortFrequency, int longFrequency, int transmitState) {
     }
     const bool shortKeyed = shortRadio.transmitting();
     const bool longKeyed = longRadio.transmitting();
+    const bool keyShort = transmitState == readers::TransmitState::ShortRange;
+    const bool keyLong = transmitState == readers::TransmitState::LongRange;
     // Releases come before keying, so a switch from one radio to the other ends with the
     // microphone open.
-    if (shortKeyed && transmitState != 1) {
+    if (shortKeyed && !keyShort) {
         shortRadio.stopTransmit();
     }
-    if (longKeyed && transmitState != 2) {
+    if (longKeyed && !keyLong) {
         longRadio.stopTransmit();
     }
-    if (!shortKeyed && transmitState == 1) {
+    if (!shortKeyed && keyShort) {
         shortRadio.startTransmit();
     }
-    if (!longKeyed && transmitState == 2) {
+    if (!longKeyed && keyLong) {
         longRadio.startTransmit();
     }
     placeRadioVoices();
@@ -307,8 +323,7 @@ bool Self::peerDistance(ClientId peer, float* distance) const {
 }
 
 void Self::queueMessage(const std::string& message) {
-    pendingMessages += '|';
-    pendingMessages += message;
+    appendMessage(&pendingMessages, message);
 }
 
 void Self::broadcastState() {
@@ -328,10 +343,14 @@ void Self::sendState(bool evenIfUnchanged) {
     std::string messagePart;
     if (talking || !pendingMessages.empty()) {
         messagePart = messages::positionMessage(position, voiceLevel);
-        shortRadio.queueFrequency();
-        longRadio.queueFrequency();
         messagePart += pendingMessages;
         pendingMessages.clear();
+        // The keyed set's frequency report follows the queued messages.
+        for (const Radio* radio : {&shortRadio, &longRadio}) {
+            if (const std::optional<std::string> report = radio->frequencyMessage()) {
+                appendMessage(&messagePart, *report);
+            }
+        }
     } else {
         messagePart = messages::stopTalkMessage();
     }
