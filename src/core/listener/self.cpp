@@ -345,7 +345,7 @@ void Self::sendState(bool evenIfUnchanged) {
         messagePart = messages::positionMessage(position, voiceLevel);
         messagePart += pendingMessages;
         pendingMessages.clear();
-        // The keyed set's frequency report follows the queued messages.
+        // A keyed set's frequency report follows the queued messages, the short-range set's first.
         for (const Radio* radio : {&shortRadio, &longRadio}) {
             if (const std::optional<std::string> report = radio->frequencyMessage()) {
                 appendMessage(&messagePart, *report);
