@@ -10,6 +10,7 @@
 #include "listener/self.h"
 #include "null_host.h"
 #include "radio/radio.h"
+#include "radio/radio_inspector.h"
 #include "summary_reporter.h"
 
 #include <QString>
@@ -235,7 +236,7 @@ void refreshMixOnPlugin(benchmark::State& state) {
     world.reset({0, static_cast<int>(state.range(0))});
     // The benchmark times the radio itself, which the entry points reach only with other work.
     Radio& radio = const_cast<Radio&>(world.self().longRange());
-    if (radio.heardPeers().size() != static_cast<size_t>(state.range(0))) {
+    if (RadioInspector(radio).heardPeers().size() != static_cast<size_t>(state.range(0))) {
         fail("the long-range radio does not hear every transmitting peer");
     }
     timeEvents(state, [&](long) { radio.refreshMix(); });

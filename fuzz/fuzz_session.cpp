@@ -7,6 +7,7 @@
 #include "api26/plugin_exports.h"
 #include "listener/self.h"
 #include "radio/radio.h"
+#include "radio/radio_inspector.h"
 
 #include <QTemporaryDir>
 
@@ -56,8 +57,9 @@ bool radioVoice(ClientId client) {
         return false;
     }
     for (const Radio* radio : {&self->shortRange(), &self->longRange()}) {
-        const auto entry = radio->heardPeers().find(client);
-        if (!radio->transmitting() && entry != radio->heardPeers().end() && entry->second.volume > 0.0f) {
+        const ReceiverTable& heard = RadioInspector(*radio).heardPeers();
+        const auto entry = heard.find(client);
+        if (!radio->transmitting() && entry != heard.end() && entry->second.volume > 0.0f) {
             return true;
         }
     }
@@ -67,7 +69,8 @@ bool radioVoice(ClientId client) {
 bool anyRadioHisses() {
     const Plugin* plugin = activePlugin();
     const Self* self = plugin != nullptr ? plugin->localPlayer() : nullptr;
-    return self != nullptr && (self->shortRange().sound().hissing() || self->longRange().sound().hissing());
+    return self != nullptr && (RadioInspector(self->shortRange()).sound().hissing() ||
+                               RadioInspector(self->longRange()).sound().hissing());
 }
 #endif
 

@@ -5,8 +5,9 @@
 #include "plugin/plugin.h"
 #include "plugin/plugin_instance.h"
 #include "radio/radio.h"
+#include "radio/radio_inspector.h"
 #if !defined(VALDRA_API26)
-#include "fmod_radio_audio.h"
+#include "fmod_radio_inspector.h"
 #endif
 
 #include <regex>
@@ -44,7 +45,7 @@ void addFaults(const sim::SimClient& client, Violations* violations) {
 }
 
 bool anyAudible(const Radio& radio) {
-    for (const auto& entry : radio.heardPeers()) {
+    for (const auto& entry : RadioInspector(radio).heardPeers()) {
         if (entry.second.volume > 0.0f) {
             return true;
         }
@@ -56,7 +57,7 @@ bool anyAudible(const Radio& radio) {
 // The interface-26 radio's hiss is the plugin's own mixer's; the client's audio library has no
 // part in it, nor in the radio voices.
 void checkRadio(const Radio& radio, Violations* violations) {
-    if (radio.sound().hissing()) {
+    if (RadioInspector(radio).sound().hissing()) {
         expect(!radio.transmitting(), "a radio hisses while keyed", violations);
         expect(anyAudible(radio), "a radio hisses while it hears nobody audible", violations);
     }
@@ -73,7 +74,7 @@ bool isPlayingOscillator(const FMOD::Channel* noise) {
 
 // The interface-8 radio plays its hiss on a channel of the client's audio library.
 const FMOD::Channel* noiseOf(const Radio& radio) {
-    return static_cast<const FmodRadioAudio&>(radio.sound()).noise();
+    return FmodRadioInspector::noise(radio);
 }
 
 void checkRadio(const Radio& radio, Violations* violations) {
@@ -82,7 +83,7 @@ void checkRadio(const Radio& radio, Violations* violations) {
         expect(anyAudible(radio), "a radio hisses while it hears nobody audible", violations);
         expect(isPlayingOscillator(noiseOf(radio)), "a radio's noise channel is not a playing oscillator", violations);
     }
-    for (const auto& entry : radio.heardPeers()) {
+    for (const auto& entry : RadioInspector(radio).heardPeers()) {
         const auto* distortion = static_cast<const FMOD::DSP*>(entry.second.distortion);
         const sim::DspInfo* effect = distortion != nullptr ? sim::audio().dsp(distortion) : nullptr;
         if (distortion != nullptr &&
@@ -95,7 +96,7 @@ void checkRadio(const Radio& radio, Violations* violations) {
 
 int distortionsOf(const Radio& radio) {
     int count = 0;
-    for (const auto& entry : radio.heardPeers()) {
+    for (const auto& entry : RadioInspector(radio).heardPeers()) {
         count += entry.second.distortion != nullptr ? 1 : 0;
     }
     return count;

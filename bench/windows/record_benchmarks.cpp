@@ -53,7 +53,7 @@ void verifyFloor(const Texts& texts) {
         if (read->position.x != raw.x || read->position.y != raw.y || read->position.z != raw.z ||
             read->heading != raw.heading || read->shortFrequency != raw.shortFrequency ||
             read->longFrequency != raw.longFrequency || read->voiceLevel != raw.voiceLevel ||
-            read->transmitState != raw.transmitState) {
+            static_cast<int>(read->transmitState) != raw.transmitState) {
             fail("the floor does not read the record the reader reads");
         }
     }

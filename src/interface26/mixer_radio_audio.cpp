@@ -3,6 +3,7 @@
 #include "api26_host.h"
 #include "beep_files.h"
 #include "host/host.h"
+#include "radio/radio_beeps.h"
 
 #include <algorithm>
 
@@ -13,15 +14,15 @@ const char kSource[] = "mixer_radio_audio";
 
 }  // namespace
 
-std::unique_ptr<RadioAudio> makeRadioAudio(bool longRange) {
-    return std::make_unique<MixerRadioAudio>(api26::mixer(), longRange);
+std::unique_ptr<RadioAudio> makeRadioAudio(RadioSet set) {
+    return std::make_unique<MixerRadioAudio>(api26::mixer(), set);
 }
 
-MixerRadioAudio::MixerRadioAudio(RadioMixer& mixer, bool longRange)
+MixerRadioAudio::MixerRadioAudio(RadioMixer& mixer, RadioSet set)
     : mixer(mixer),
-      radio(longRange ? 1 : 0),
-      endBeepName(longRange ? "rbt_long.wav" : "rbt_short.wav"),
-      startBeepName(longRange ? "beep_in_long.wav" : nullptr),
+      radio(set == RadioSet::LongRange ? RadioMixer::kLongRangeRadio : RadioMixer::kShortRangeRadio),
+      endBeepName(beepsOf(set).endBeep),
+      startBeepName(beepsOf(set).startBeep),
       endBeep(beepFilePath(endBeepName)),
       startBeep(startBeepName != nullptr ? beepFilePath(startBeepName) : std::string()) {}
 

@@ -3,16 +3,15 @@
 // plugin's files; the radio effect on the voices it hears and its hiss are the plugin's own
 // mixer's, to which this publishes what the radio decided.
 
+#include "mixer/radio_mixer.h"
 #include "radio/radio_audio.h"
 
 #include <string>
 #include <vector>
 
-class RadioMixer;
-
 class MixerRadioAudio : public RadioAudio {
 public:
-    MixerRadioAudio(RadioMixer& mixer, bool longRange);
+    MixerRadioAudio(RadioMixer& mixer, RadioSet set);
     ~MixerRadioAudio() override;
     MixerRadioAudio(const MixerRadioAudio&) = delete;
     MixerRadioAudio& operator=(const MixerRadioAudio&) = delete;
@@ -35,7 +34,7 @@ public:
 
 private:
     RadioMixer& mixer;
-    int radio;  // the mixer's index of this set
+    RadioMixer::RadioIndex radio;
     const char* endBeepName;
     const char* startBeepName;  // null for a set without one
     std::string endBeep;        // the files, as the client takes them; "" for none

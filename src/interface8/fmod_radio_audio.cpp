@@ -2,6 +2,7 @@
 
 #include "api8_host.h"
 #include "host/host.h"
+#include "radio/radio_beeps.h"
 #include "sounds/sound_files.h"
 
 #include <cstring>
@@ -10,27 +11,22 @@ namespace {
 
 const char kSource[] = "radio";  // log lines name the radio that asked
 
-const char kShortEndBeep[] = "rbt_short.wav";
-const char kLongEndBeep[] = "rbt_long.wav";
-const char kLongStartBeep[] = "beep_in_long.wav";
-
 const float kBeepVolume = 0.7f;
 const float kNoiseWaveform = 5.0f;  // the oscillator's noise waveform
 const FMOD_MODE kSampleFromMemory = FMOD_LOOP_OFF | FMOD_2D | FMOD_CREATESAMPLE | FMOD_OPENMEMORY;
 
 }  // namespace
 
-std::unique_ptr<RadioAudio> makeRadioAudio(bool longRange) {
-    return std::make_unique<FmodRadioAudio>(longRange);
+std::unique_ptr<RadioAudio> makeRadioAudio(RadioSet set) {
+    return std::make_unique<FmodRadioAudio>(set);
 }
 
-FmodRadioAudio::FmodRadioAudio(bool longRange) {
+FmodRadioAudio::FmodRadioAudio(RadioSet set) {
     checkHost(hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem), kSource);
-    if (longRange) {
-        endBeep = loadSound(kLongEndBeep);
-        startBeep = loadSound(kLongStartBeep);
-    } else {
-        endBeep = loadSound(kShortEndBeep);
+    const RadioBeeps beeps = beepsOf(set);
+    endBeep = loadSound(beeps.endBeep);
+    if (beeps.startBeep != nullptr) {
+        startBeep = loadSound(beeps.startBeep);
     }
     if (fmodSystem != nullptr) {
         fmodSystem->createDSPByType(FMOD_DSP_TYPE_OSCILLATOR, &noiseDsp);

@@ -7,7 +7,7 @@
 
 class FmodRadioAudio : public RadioAudio {
 public:
-    explicit FmodRadioAudio(bool longRange);  // asks the client for its playback system
+    explicit FmodRadioAudio(RadioSet set);  // asks the client for its playback system
     FmodRadioAudio(const FmodRadioAudio&) = delete;
     FmodRadioAudio& operator=(const FmodRadioAudio&) = delete;
 
@@ -27,9 +27,9 @@ public:
     // The voice channels are the client's: the plugin may not change their volume.
     bool scalesVoices() const override { return false; }
 
-    FMOD::Channel* noise() const { return noiseChannel; }
-
 private:
+    friend class FmodRadioInspector;  // reads the hiss's channel
+
     FMOD::Sound* loadSound(const char* name);  // one of the module's sound files
 
     FMOD::System* fmodSystem = nullptr;

@@ -8,6 +8,7 @@
 #include "plugin/plugin.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
+#include "radio/radio_inspector.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -363,8 +364,9 @@ TEST_F(Controller, VoiceChannelGoesToTheRadioThatHearsTheSpeaker) {
         world.voiceChannelCreated(5, voice);
         world.voiceChannelCreated(6, otherVoice);  // nobody sends on 6's behalf
         const auto channelIn = [](const Radio& radio) -> VoiceChannelHandle {
-            const auto found = radio.heardPeers().find(5);
-            return found == radio.heardPeers().end() ? nullptr : found->second.audioChannel;
+            const ReceiverTable& heard = RadioInspector(radio).heardPeers();
+            const auto found = heard.find(5);
+            return found == heard.end() ? nullptr : found->second.audioChannel;
         };
         EXPECT_EQ(channelIn(self().shortRange()), c.expected == Heard::Short ? voice : nullptr);
         EXPECT_EQ(channelIn(self().longRange()), c.expected == Heard::Long ? voice : nullptr);

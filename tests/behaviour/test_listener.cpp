@@ -5,6 +5,7 @@
 #include "listener/self.h"
 #include "plugin/plugin.h"
 #include "plugin_world.h"
+#include "radio/radio_inspector.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST(DropPeer, MutesForgetsAndLeavesTheRadios) {
         EXPECT_TRUE(world.client.muted(5));
         EXPECT_FALSE(world.self().knowsPeer(5));
         EXPECT_TRUE(world.self().knowsPeer(6));
-        EXPECT_EQ(world.self().shortRange().heardPeers().count(5), 0u);
+        EXPECT_EQ(RadioInspector(world.self().shortRange()).heardPeers().count(5), 0u);
         // A forgotten peer is no longer placed when the listener moves.
         world.writeClipboard(gameRecord("0;0;0;0"));
         EXPECT_EQ(world.placement(), (Calls{"hostSet3DPosition(1, 6, (8, 0, 0))"}));

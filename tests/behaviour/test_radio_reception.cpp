@@ -4,6 +4,7 @@
 
 #include "listener/self.h"
 #include "plugin/plugin.h"
+#include "radio/radio_inspector.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,8 @@ TEST(RadioReception, TheSignalFallsWithDistanceOverTheTransmittersReach) {
 
         world.peerCommand(from(5, c.distance, start(kLong, 10000)));
         EXPECT_EQ(radioView(world), c.view);
-        ASSERT_EQ(longSet(world).heardPeers().count(5), 1u);
-        EXPECT_FLOAT_EQ(longSet(world).heardPeers().at(5).volume, c.volume);
+        ASSERT_EQ(RadioInspector(longSet(world)).heardPeers().count(5), 1u);
+        EXPECT_FLOAT_EQ(RadioInspector(longSet(world)).heardPeers().at(5).volume, c.volume);
         EXPECT_EQ(world.client.muted(5), c.volume <= 0);
 
         // Heard, whatever the signal: its voice comes from the listener's own set.
@@ -283,8 +284,8 @@ TEST(RadioBeeps, TheEndBeepIsJudgedOnTheLastSignalBeforeThePeerLeaves) {
 
         world.peerCommand(c.stop);
         EXPECT_EQ(callsWith(world.takeAudioCalls(), {".playSound("}), c.beeps);
-        EXPECT_TRUE(longSet(world).heardPeers().empty());
-        EXPECT_TRUE(shortSet(world).heardPeers().empty());
+        EXPECT_TRUE(RadioInspector(longSet(world)).heardPeers().empty());
+        EXPECT_TRUE(RadioInspector(shortSet(world)).heardPeers().empty());
     }
 }
 
@@ -359,7 +360,7 @@ TEST(RadioReception, AStopFromAPeerNotHeardChangesNothing) {
 
         world.peerCommand(c.command);
         EXPECT_EQ(radioView(world), c.view) << "the listener's own placement or drop, nothing from the radios";
-        EXPECT_EQ(longSet(world).heardPeers().count(6), 1u);
+        EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().count(6), 1u);
     }
 }
 
@@ -400,7 +401,7 @@ TEST(RadioReception, WhileKeyedTheTableFollowsTheAnnouncementsAndTheMixWaitsForT
     }
     world.voiceChannelCreated(5, voice);
     EXPECT_EQ(radioView(world), Calls{}) << "no distortion for a voice the keyed radio does not hear";
-    EXPECT_EQ(longSet(world).heardPeers().size(), 2u);
+    EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().size(), 2u);
 
     world.record(game(0));
     EXPECT_EQ(
@@ -526,7 +527,7 @@ TEST(RadioDistortion, AFrequencyReportChangesOnlyTheSignalAndKeepsTheEffect) {
 
     world.peerCommand(from(5, 2500, report(kLong, 10000)));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#2.setVolume(0.05625)"});
-    EXPECT_EQ(longSet(world).heardPeers().at(5).audioChannel, voice);
+    EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().at(5).audioChannel, voice);
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#4.addDSP(DSP#3, null)"});
 }
@@ -544,7 +545,7 @@ TEST(RadioDistortion, ASecondStartReplacesTheEntryAndReleasesItsEffect) {
                      "System#1.playSound(-2, Sound#3, paused, Channel#1) -> Channel#1", "Channel#1.setVolume(0.7)",
                      "Channel#1.setPaused(false)", "Channel#2.setVolume(0.15)"}))
         << "a new entry, with an effect of its own on the voice that still plays";
-    EXPECT_NE(longSet(world).heardPeers().at(5).audioChannel, nullptr);
+    EXPECT_NE(RadioInspector(longSet(world)).heardPeers().at(5).audioChannel, nullptr);
     EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 3);
 }
 
@@ -557,7 +558,7 @@ TEST(RadioDistortion, ForgettingAVoiceChannelKeepsTheEffectForTheNextOne) {
 
     longSet(world).detachChannel(5);
     EXPECT_EQ(world.takeAudioCalls(), Calls{});
-    EXPECT_EQ(longSet(world).heardPeers().at(5).audioChannel, nullptr);
+    EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().at(5).audioChannel, nullptr);
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
     EXPECT_EQ(world.takeAudioCalls(), Calls{"Channel#4.addDSP(DSP#3, null)"});
 }
@@ -570,8 +571,8 @@ TEST(RadioReception, WithBothRadiosOnOneFrequencyTheLongRangeSetTakesTheSender) 
     EXPECT_EQ(callsWith(world.takeAudioCalls(), {".playSound(", ".playDSP("}),
               (Calls{"System#1.playSound(-2, Sound#3, paused, null) -> Channel#1",
                      "System#1.playDSP(-1, DSP#2, playing) -> Channel#2"}));
-    EXPECT_EQ(longSet(world).heardPeers().size(), 2u);
-    EXPECT_TRUE(shortSet(world).heardPeers().empty());
+    EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().size(), 2u);
+    EXPECT_TRUE(RadioInspector(shortSet(world)).heardPeers().empty());
 
     world.voiceChannelCreated(5, sim::audio().createVoiceChannel(world.audioSystem));
     world.peerCommand(from(5, 500, kStop));
@@ -642,8 +643,8 @@ TEST(RadioReception, APeerThatStopsTalkingEndsItsTransmissionBeforeItIsDropped) 
 
         c.leave(world);
         EXPECT_EQ(radioView(world), c.view);
-        EXPECT_EQ(longSet(world).heardPeers().count(5), 0u);
-        EXPECT_EQ(shortSet(world).heardPeers().count(5), 0u);
+        EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().count(5), 0u);
+        EXPECT_EQ(RadioInspector(shortSet(world)).heardPeers().count(5), 0u);
     }
 }
 
@@ -662,8 +663,8 @@ TEST(RadioReception, ARangeOfZeroPutsThePeerOutOfReach) {
         world.peerCommand(c.command);
         EXPECT_EQ(world.takeAudioCalls(), Calls{}) << "no beep, no hiss";
         EXPECT_TRUE(world.client.muted(5));
-        ASSERT_EQ(longSet(world).heardPeers().count(5), 1u) << "still heard";
-        EXPECT_EQ(longSet(world).heardPeers().at(5).volume, -1.0f);
+        ASSERT_EQ(RadioInspector(longSet(world)).heardPeers().count(5), 1u) << "still heard";
+        EXPECT_EQ(RadioInspector(longSet(world)).heardPeers().at(5).volume, -1.0f);
         EXPECT_EQ(callsWith(world.takeTimeline(), {"hostMuteClients(", "hostUnmuteClients("}).back(),
                   "hostMuteClients(1, [5])");
     }

@@ -6,6 +6,7 @@
 #include "listener/self.h"
 #include "plugin/plugin.h"
 #include "plugin_exports.h"
+#include "radio/radio_inspector.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,7 @@ TEST(RadioTuning, RetuningAKeyedRadioReleasesItOnceAndForgetsItsPeers) {
         EXPECT_EQ(world.sentTexts(), c.sent);
         EXPECT_EQ(microphoneCalls(world), c.microphone);
         EXPECT_EQ(world.client.microphoneOpen(), c.openAfter);
-        EXPECT_TRUE(shortRadio(world).heardPeers().empty());
+        EXPECT_TRUE(RadioInspector(shortRadio(world)).heardPeers().empty());
         EXPECT_EQ(hissingRadios(world), 0);
 
         // No radio hears the peer any more: its position places it in 3D again.
@@ -288,7 +289,7 @@ TEST(RadioTuning, RetuningAnIdleRadioDropsItsPeersWithoutTouchingTheirMuteState)
     EXPECT_EQ(callsWith(world.takeCalls(), kRadioHostSlots), Calls{});
     EXPECT_FALSE(world.client.muted(kPeer)) << "stays as the last mix left it";
     EXPECT_EQ(world.sentTexts(), Texts{}) << "still silent, and nothing of the tuning";
-    EXPECT_TRUE(longRadio(world).heardPeers().empty());
+    EXPECT_TRUE(RadioInspector(longRadio(world)).heardPeers().empty());
     EXPECT_EQ(sim::audio().liveDsps(world.audioSystem), 2) << "only the two noise effects are left";
 }
 
@@ -308,7 +309,7 @@ TEST(RadioTuning, TheSameFrequenciesAgainChangeNothing) {
     EXPECT_EQ(callsWith(calls, {"hostSet3DPosition("}), Calls{"hostSet3DPosition(1, 5, (0, 0, 0))"})
         << "still heard over the radio";
     EXPECT_EQ(world.sentTexts(), Texts{}) << "still silent, and nothing of the tuning";
-    EXPECT_EQ(longRadio(world).heardPeers().count(kPeer), 1u);
+    EXPECT_EQ(RadioInspector(longRadio(world)).heardPeers().count(kPeer), 1u);
     EXPECT_EQ(hissingRadios(world), 1);
 }
 

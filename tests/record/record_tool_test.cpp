@@ -71,7 +71,7 @@ TEST(RecordFormat, RandomRecordsReadBackThroughThePluginsReader) {
         EXPECT_EQ(record.shortFrequency, values[1]) << text;
         EXPECT_EQ(record.longFrequency, values[2]) << text;
         EXPECT_EQ(record.voiceLevel, values[3]) << text;
-        EXPECT_EQ(record.transmitState, values[4]) << text;
+        EXPECT_EQ(static_cast<int>(record.transmitState), values[4]) << text;
     }
 }
 
@@ -177,7 +177,7 @@ TEST(RecordWalker, TakesTheRecordThePluginTakes) {
         EXPECT_EQ(walk.start, c.start) << c.text;
         ASSERT_EQ(walk.fields.size(), RecordWalker::kFieldCount);
         EXPECT_EQ(record->heading, walk.fields.at(3).toInt()) << c.text;
-        EXPECT_EQ(record->transmitState, walk.fields.at(7).toInt()) << c.text;
+        EXPECT_EQ(static_cast<int>(record->transmitState), walk.fields.at(7).toInt()) << c.text;
     }
 }
 

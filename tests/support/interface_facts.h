@@ -6,6 +6,7 @@
 #include "listener/self.h"
 #include "plugin/plugin.h"
 #include "plugin_world.h"
+#include "radio/radio_inspector.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ inline int hissingRadios(const PluginWorld& world) {
     if (self == nullptr) {
         return 0;
     }
-    return (self->shortRange().sound().hissing() ? 1 : 0) + (self->longRange().sound().hissing() ? 1 : 0);
+    return (RadioInspector(self->shortRange()).sound().hissing() ? 1 : 0) +
+           (RadioInspector(self->longRange()).sound().hissing() ? 1 : 0);
 }
 
 // For a test of what the plugin asks of interface 8's audio library or channel check.

@@ -97,7 +97,7 @@ std::string recordText(const std::optional<readers::GameRecord>& r) {
     }
     return position(r->position.x, r->position.y, r->position.z) + " heading " + std::to_string(r->heading) +
            " radios " + std::to_string(r->shortFrequency) + "," + std::to_string(r->longFrequency) + " level " +
-           std::to_string(r->voiceLevel) + " key " + std::to_string(r->transmitState);
+           std::to_string(r->voiceLevel) + " key " + std::to_string(static_cast<int>(r->transmitState));
 }
 
 std::string qtRecord(const QString& text) {
@@ -106,7 +106,7 @@ std::string qtRecord(const QString& text) {
         return recordText(std::nullopt);
     }
     return recordText(readers::GameRecord{plainVector(q.position), q.heading, q.shortFrequency, q.longFrequency,
-                                          q.voiceLevel, q.transmitState});
+                                          q.voiceLevel, static_cast<readers::TransmitState>(q.transmitState)});
 }
 
 std::string plainRecord(std::string_view text) {

@@ -127,7 +127,8 @@ void RecordReport::describeRecord(const QString& text) {
         voice += " (levels above 9 are sent as 9)";
     }
     line("voice", voice + note(6, false));
-    line("key", keyMeaning(record.transmitState, record.shortFrequency, record.longFrequency) + note(7, false));
+    line("key", keyMeaning(static_cast<int>(record.transmitState), record.shortFrequency, record.longFrequency) +
+                    note(7, false));
 }
 
 void RecordReport::describeMiss(const QString& text) {

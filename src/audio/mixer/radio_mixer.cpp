@@ -106,7 +106,7 @@ void RadioMixer::processVoice(uint64_t connection, uint16_t client, short* sampl
         speaker.generation = generation;
     }
     // Heard on both radios, the voice is the short-range set's (see the header).
-    const int radio = (word & 1u) != 0 ? 0 : 1;
+    const int radio = (word & (1u << kShortRangeRadio)) != 0 ? kShortRangeRadio : kLongRangeRadio;
     effect.process(speaker.filter, samples, frames, channels, gains[radio].load(std::memory_order_relaxed));
 }
 

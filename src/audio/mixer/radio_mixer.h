@@ -37,7 +37,9 @@
 
 class RadioMixer {
 public:
-    static constexpr int kRadios = 2;  // 0 the short-range set, 1 the long-range set
+    // The two sets, by the index of each one's state here: the radio of every setter below.
+    enum RadioIndex : int { kShortRangeRadio = 0, kLongRangeRadio = 1 };
+    static constexpr int kRadios = 2;
     static constexpr int kClients = 65536;
 
     RadioMixer();

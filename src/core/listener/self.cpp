@@ -6,6 +6,8 @@
 #include "messages/peer_messages.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,10 @@ Vector3 earPosition(RadioEar ear, float offset) {
 
 double lengthOf(const Vector3& v) {
     return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+// Messages follow one another in a command, each after a '|'.
+void appendMessage(std::string* messages, const std::string& message) {
+    *messages += '|';
+    *messages += message;
 }
 
 std::string joinedPath(const std::vector<std::string>& names) {
@@ -43,8 +49,8 @@ std::string joinedPath(const std::vector<std::string>& names) {
 }  // namespace
 
 Self::Self()
-    : shortRadio(*this, false),
-      longRadio(*this, true),
+    : shortRadio(*this, RadioSet::ShortRange),
+      longRadio(*this, RadioSet::LongRange),
       refreshTimer(services::makeSingleShotTimer([this] { guarded([this] { refreshState(); }); })) {
     applyRadioSettings();
     // The client tells talk changes only: a microphone open before the game started would
@@ -127,10 +133,11 @@ void Self::setPosition(const Vector3& p, int heading) {
     worldToLocal = frame.inverted();
     // Most records come with no radio hearing anyone: then no peer needs looking up there.
     const bool radiosHear = shortRadio.hearsAnyone() || longRadio.hearsAnyone();
+    // Only the positions follow the listener: whether a peer is within earshot is decided on
+    // that peer's own position messages alone (placeVoice), so a move mutes and unmutes nobody.
     for (const auto& peer : peerPositions) {
         const Radio* radio = radiosHear ? radioHearing(peer.first) : nullptr;
-        const Vector3 vector =
-            radio != nullptr ? earPosition(radio->output().ear, kEarOffset) : voiceVector(peer.second);
+        const Vector3 vector = voicePosition(peer.second, radio);
         checkHost(host::setVoicePosition(peer.first, vector), kSource);
     }
 }
@@ -138,6 +145,10 @@ void Self::setPosition(const Vector3& p, int heading) {
 void Self::setTalking(bool on) {
     talking = on;
     broadcastState();
+}
+
+Vector3 Self::voicePosition(const PeerPosition& peer, const Radio* hearing) const {
+    return hearing != nullptr ? earPosition(hearing->output().ear, kEarOffset) : voiceVector(peer);
 }
 
 Vector3 Self::voiceVector(const PeerPosition& peer) const {
@@ -159,9 +170,9 @@ void Self::placeVoice(ClientId client, const PeerPosition& peer) {
     const ClientId list[] = {client, 0};
     if (const Radio* radio = radioHearing(client)) {
         // The radio decides who is muted; its voice comes from the listener's own set.
-        const RadioEar ear = radio->output().ear;
-        const Vector3 atTheSet = earPosition(ear, kEarOffset);
+        const Vector3 atTheSet = voicePosition(peer, radio);
         checkHost(host::setVoicePosition(client, atTheSet), kSource);
+        const RadioEar ear = radio->output().ear;
         if (ear != RadioEar::Both) {
             placedAtEar[client] = ear;
         } else {
@@ -211,12 +222,12 @@ void Self::placeRadioVoices() {
         if (radio->output().ear == RadioEar::Both) {
             continue;
         }
-        for (const auto& heard : radio->heardPeers()) {
-            const auto placed = placedAtEar.find(heard.first);
-            if (radio->hears(heard.first) && (placed == placedAtEar.end() || placed->second != radio->output().ear)) {
-                misplaced.push_back(heard.first);
+        radio->forEachHeard([&](ClientId peer) {
+            const auto placed = placedAtEar.find(peer);
+            if (placed == placedAtEar.end() || placed->second != radio->output().ear) {
+                misplaced.push_back(peer);
             }
-        }
+        });
     }
     for (const ClientId client : misplaced) {
         const auto known = peerPositions.find(client);
@@ -247,7 +258,7 @@ void Self::noteVoiceChannel(ClientId client, VoiceChannelHandle channel) {
     }
 }
 
-void Self::setRadios(int shortFrequency, int longFrequency, int transmitState) {
+void Self::setRadios(int shortFrequency, int longFrequency, readers::TransmitState transmitState) {
     if (shortRadio.frequency() != shortFrequency) {
         shortRadio.setFrequency(shortFrequency);
     }
@@ -256,18 +267,20 @@ void Self::setRadios(int shortFrequency, int longFrequency, int transmitState) {
     }
     const bool shortKeyed = shortRadio.transmitting();
     const bool longKeyed = longRadio.transmitting();
+    const bool keyShort = transmitState == readers::TransmitState::ShortRange;
+    const bool keyLong = transmitState == readers::TransmitState::LongRange;
     // Releases come before keying, so a switch from one radio to the other ends with the
     // microphone open.
-    if (shortKeyed && transmitState != 1) {
+    if (shortKeyed && !keyShort) {
         shortRadio.stopTransmit();
     }
-    if (longKeyed && transmitState != 2) {
+    if (longKeyed && !keyLong) {
         longRadio.stopTransmit();
     }
-    if (!shortKeyed && transmitState == 1) {
+    if (!shortKeyed && keyShort) {
         shortRadio.startTransmit();
     }
-    if (!longKeyed && transmitState == 2) {
+    if (!longKeyed && keyLong) {
         longRadio.startTransmit();
     }
     placeRadioVoices();
@@ -321,8 +334,7 @@ bool Self::peerDistance(ClientId peer, float* distance) const {
 }
 
 void Self::queueMessage(const std::string& message) {
-    pendingMessages += '|';
-    pendingMessages += message;
+    appendMessage(&pendingMessages, message);
 }
 
 void Self::broadcastState() {
@@ -342,10 +354,14 @@ void Self::sendState(bool evenIfUnchanged) {
     std::string messagePart;
     if (talking || !pendingMessages.empty()) {
         messagePart = messages::positionMessage(position, voiceLevel);
-        shortRadio.queueFrequency();
-        longRadio.queueFrequency();
         messagePart += pendingMessages;
         pendingMessages.clear();
+        // A keyed set's frequency report follows the queued messages, the short-range set's first.
+        for (const Radio* radio : {&shortRadio, &longRadio}) {
+            if (const std::optional<std::string> report = radio->frequencyMessage()) {
+                appendMessage(&messagePart, *report);
+            }
+        }
     } else {
         messagePart = messages::stopTalkMessage();
     }

@@ -10,6 +10,7 @@
 #include "platform_services.h"
 #include "radio/radio.h"
 #include "radio/radio_listener.h"
+#include "readers/record_reader.h"
 
 #include <memory>
 #include <string>
@@ -45,9 +46,8 @@ public:
     // puts its speaker on a radio.
     void noteVoiceChannel(ClientId client, VoiceChannelHandle channel);
 
-    // The radios as the game's record sets them: each set's frequency, and which one is keyed
-    // (1 the short-range set, 2 the long-range set, anything else none).
-    void setRadios(int shortFrequency, int longFrequency, int transmitState);
+    // The radios as the game's record sets them: each set's frequency, and which one is keyed.
+    void setRadios(int shortFrequency, int longFrequency, readers::TransmitState transmitState);
     // A peer's announcements, for the set tuned to the frequency they name.
     void peerStartTransmit(ClientId peer, int frequency, int range);
     void peerFrequency(ClientId peer, int frequency, int range);
@@ -84,8 +84,11 @@ private:
     Radio* radioTunedTo(int frequency);
     const Radio* radioHearing(ClientId client) const;
     // Places a known peer's voice where it is heard now: at the ear of the set that hears it,
-    // else in 3D, or muted beyond earshot.
+    // else in 3D, or muted beyond earshot. For a peer's own position message; a move of the
+    // listener only moves the voices (setPosition).
     void placeVoice(ClientId client, const PeerPosition& peer);
+    // Where a peer's voice sounds: at the ear of the set hearing it, or in 3D without one.
+    Vector3 voicePosition(const PeerPosition& peer, const Radio* hearing) const;
     // After a change of who is heard over which set: the voices a one-ear set hears go to its
     // ear, and those no longer heard there go back.
     void placeRadioVoices();

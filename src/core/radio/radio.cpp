@@ -14,8 +14,8 @@ const float kNoiseFloor = 0.025f;
 
 }  // namespace
 
-Radio::Radio(RadioListener& listener, bool longRange)
-    : range_(longRange ? kLongRange : kShortRange), audio(makeRadioAudio(longRange)), listener(listener) {
+Radio::Radio(RadioListener& listener, RadioSet set)
+    : range_(set == RadioSet::LongRange ? kLongRange : kShortRange), audio(makeRadioAudio(set)), listener(listener) {
     char* vad = nullptr;
     if (checkHost(host::getPreprocessorValue("vad", &vad), kSource) && vad != nullptr) {
         restoreVad = std::strcmp(vad, "true") == 0;
@@ -106,10 +106,11 @@ void Radio::restoreMicrophone() {
     checkHost(host::flushSelfUpdates(), kSource);
 }
 
-void Radio::queueFrequency() {
-    if (transmitting_) {
-        listener.queueMessage(messages::frequencyMessage(frequency_, range_));
+std::optional<std::string> Radio::frequencyMessage() const {
+    if (!transmitting_) {
+        return std::nullopt;
     }
+    return messages::frequencyMessage(frequency_, range_);
 }
 
 bool Radio::hears(ClientId peer) const {

@@ -8,6 +8,8 @@
 #include "radio/receiver_table.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class Radio {
@@ -15,7 +17,7 @@ public:
     static constexpr int kShortRange = 2000;
     static constexpr int kLongRange = 10000;
 
-    Radio(RadioListener& listener, bool longRange);
+    Radio(RadioListener& listener, RadioSet set);
     ~Radio();
     Radio(const Radio&) = delete;
     Radio& operator=(const Radio&) = delete;
@@ -31,7 +33,9 @@ public:
     void setFrequency(int frequency);
     void startTransmit();
     void stopTransmit();
-    void queueFrequency();
+    // The frequency report of a keyed set, which goes out with every state the listener sends;
+    // none while the set is not keyed.
+    std::optional<std::string> frequencyMessage() const;
     // Ends a transmission on teardown: the microphone returns to the user's mode, nothing
     // is announced and nothing is remixed, since the radio is about to go.
     void releaseForTeardown();
@@ -46,13 +50,22 @@ public:
     void detachChannel(ClientId peer);
     void refreshMix();
 
-    // Seen by tests and tools.
-    const ReceiverTable& heardPeers() const { return receivers; }
     // Whether hears() holds for any peer.
     bool hearsAnyone() const { return !transmitting_ && !receivers.empty(); }
-    const RadioAudio& sound() const { return *audio; }
+    // Calls visit(peer) for every peer hears() holds for.
+    template <typename Visit>
+    void forEachHeard(Visit visit) const {
+        if (transmitting_) {
+            return;
+        }
+        for (const auto& entry : receivers) {
+            visit(entry.first);
+        }
+    }
 
 private:
+    friend class RadioInspector;  // reads the table and the sound for tests and tools
+
     float signalVolume(ClientId peer, int peerRange) const;
     // Takes a peer into the table; a voice the client created already gets the effect at once.
     void takePeer(ClientId peer, float volume);

@@ -5,6 +5,7 @@
 
 #include "host/voice_types.h"
 #include "radio/radio_output.h"
+#include "radio/radio_set.h"
 
 #include <cstddef>
 #include <memory>
@@ -44,5 +45,5 @@ public:
     virtual bool scalesVoices() const = 0;
 };
 
-// The interface's audio for a short-range or long-range set, made for the current connection.
-std::unique_ptr<RadioAudio> makeRadioAudio(bool longRange);
+// The interface's audio for that set, made for the current connection.
+std::unique_ptr<RadioAudio> makeRadioAudio(RadioSet set);

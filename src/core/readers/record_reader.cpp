@@ -35,7 +35,7 @@ std::optional<GameRecord> readRecordAt(std::string_view text, size_t at) {
     record.shortFrequency = readInt(f.shortFrequency);
     record.longFrequency = readInt(f.longFrequency);
     record.voiceLevel = readInt(f.voiceLevel);
-    record.transmitState = readInt(f.transmitState);
+    record.transmitState = static_cast<TransmitState>(readInt(f.transmitState));
     return record;
 }
 

@@ -10,13 +10,17 @@
 
 namespace readers {
 
+// Which radio the game keys, by the record's number: 1 keys the short-range set, 2 the
+// long-range set, and any other number none (a record keeps the number as the game wrote it).
+enum class TransmitState : int { None = 0, ShortRange = 1, LongRange = 2 };
+
 struct GameRecord {
     Vector3 position{0.0f, 0.0f, 0.0f};
     int heading = 0;
     int shortFrequency = 0;
     int longFrequency = 0;
     int voiceLevel = 0;
-    int transmitState = 0;  // 1: short-range radio keyed, 2: long-range radio keyed
+    TransmitState transmitState = TransmitState::None;
 };
 
 // The leftmost record in the text, wherever it stands; a candidate that breaks the grammar is
