@@ -32,6 +32,8 @@ Vector3 earPosition(RadioEar ear, float offset) {
 
 double lengthOf(const Vector3& v) {
     return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
+
 // Messages follow one another in a command, each after a '|'.
 void appendMessage(std::string* messages, const std::string& message) {
     *messages += '|';
@@ -354,14 +356,12 @@ void Self::sendState(bool evenIfUnchanged) {
     std::string messagePart;
     if (talking || !pendingMessages.empty()) {
         messagePart = messages::positionMessage(position, voiceLevel);
+        // A keyed set's frequency report follows the queued messages, the short-range set's
+        // first: each set queues its own here, as it queues its start and stop.
+        shortRadio.queueFrequency();
+        longRadio.queueFrequency();
         messagePart += pendingMessages;
         pendingMessages.clear();
-        // A keyed set's frequency report follows the queued messages, the short-range set's first.
-        for (const Radio* radio : {&shortRadio, &longRadio}) {
-            if (const std::optional<std::string> report = radio->frequencyMessage()) {
-                appendMessage(&messagePart, *report);
-            }
-        }
     } else {
         messagePart = messages::stopTalkMessage();
     }

@@ -26,15 +26,12 @@ RadioStatus radioStatus(const Radio& radio) {
     status.frequency = radio.frequency();
     status.output = radio.output();
     status.transmitting = radio.transmitting();
-    for (const auto& heard : radio.heardPeers()) {
-        if (!radio.hears(heard.first)) {
-            continue;
-        }
+    radio.forEachHeard([&status](ClientId peer) {
         if (status.heard.size() < RadioStatus::kMaxNamed) {
-            status.heard.push_back(heard.first);
+            status.heard.push_back(peer);
         }
         ++status.heardCount;
-    }
+    });
     return status;
 }
 

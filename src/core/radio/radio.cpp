@@ -106,11 +106,10 @@ void Radio::restoreMicrophone() {
     checkHost(host::flushSelfUpdates(), kSource);
 }
 
-std::optional<std::string> Radio::frequencyMessage() const {
-    if (!transmitting_) {
-        return std::nullopt;
+void Radio::queueFrequency() {
+    if (transmitting_) {
+        listener.queueMessage(messages::frequencyMessage(frequency_, range_));
     }
-    return messages::frequencyMessage(frequency_, range_);
 }
 
 bool Radio::hears(ClientId peer) const {

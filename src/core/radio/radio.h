@@ -8,7 +8,6 @@
 #include "radio/receiver_table.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,9 @@ public:
     void setFrequency(int frequency);
     void startTransmit();
     void stopTransmit();
-    // The frequency report of a keyed set, which goes out with every state the listener sends;
-    // none while the set is not keyed.
-    std::optional<std::string> frequencyMessage() const;
+    // Queues the frequency report of a keyed set on the listener, for every state it sends;
+    // nothing while the set is not keyed.
+    void queueFrequency();
     // Ends a transmission on teardown: the microphone returns to the user's mode, nothing
     // is announced and nothing is remixed, since the radio is about to go.
     void releaseForTeardown();
