@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kSource[] = "ts3plugin";  // the peer command's checks are the entry point's
+const char kSource[] = "ts3plugin";  // a peer command's checks log as its entry point's
 
 // Commands carry their sender's id in the text, which any client could forge: only a client
 // that sits in our own channel may speak for itself.
@@ -30,8 +30,11 @@ void acceptPeerCommand(ConnectionId connection, std::string_view command, Comman
     std::string converted;
     const std::string_view text = encoding == CommandEncoding::Latin1 ? latin1AsUtf8(command, &converted) : command;
     const std::optional<readers::Command> split = readers::splitCommand(text);
-    if (!split || (invoker && split->sender != *invoker)) {
+    if (!split) {
         return;
+    }
+    if (invoker && split->sender != *invoker) {
+        return;  // it speaks for another client than the one that sent it
     }
     const ClientId own = ownClientId(kSource);
     if (split->sender == own) {
