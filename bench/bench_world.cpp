@@ -4,6 +4,7 @@
 #include "listener/self.h"
 #include "null_host.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin/plugin_instance.h"
 #include "plugin_exports.h"
 
@@ -45,7 +46,7 @@ BenchWorld::BenchWorld() {
 }
 
 void BenchWorld::reset(const WorldSetup& setup) {
-    activePlugin()->setIdle();
+    PluginDriver::endSession(*activePlugin());
     writeClipboard(QString::fromStdString(listenerRecord(0, setup.ownTransmitState)));
     applyClipboard();
     if (activePlugin()->localPlayer() == nullptr) {
@@ -67,7 +68,7 @@ void BenchWorld::writeClipboard(const QString& text) {
 }
 
 void BenchWorld::applyClipboard() {
-    activePlugin()->parseClipboard();
+    PluginDriver::readClipboard(*activePlugin());
 }
 
 void BenchWorld::receive(const std::string& command) {
@@ -87,7 +88,7 @@ void BenchWorld::voiceChannelCreated(ClientId client, FMOD::Channel* channel) {
 }
 
 void BenchWorld::goIdle() {
-    activePlugin()->setIdle();
+    PluginDriver::endSession(*activePlugin());
 }
 
 Self& BenchWorld::self() {

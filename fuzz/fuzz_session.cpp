@@ -2,6 +2,7 @@
 
 #include "player/client/sim_audio.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin/plugin_instance.h"
 #if defined(VALDRA_API26)
 #include "api26/plugin_exports.h"
@@ -332,7 +333,7 @@ FMOD::Channel* FuzzSession::newVoiceChannel() {
 
 void FuzzSession::idleTimeout() {
     if (activePlugin() != nullptr) {
-        activePlugin()->setIdle();
+        PluginDriver::endSession(*activePlugin());
     }
     check("the idle timeout");
 }

@@ -6,6 +6,7 @@
 #include "null_host.h"
 #include "null_host26.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin/plugin_instance.h"
 
 #include <cstdio>
@@ -43,7 +44,7 @@ PluginWorld26::PluginWorld26() {
 }
 
 void PluginWorld26::reset(const WorldSetup& setup) {
-    activePlugin()->setIdle();
+    PluginDriver::endSession(*activePlugin());
     writeClipboard(listenerRecord(0, setup.ownTransmitState));
     applyClipboard();
     const Self* self = activePlugin()->localPlayer();
@@ -70,7 +71,7 @@ void PluginWorld26::writeClipboard(const std::string& text) {
 }
 
 void PluginWorld26::applyClipboard() {
-    activePlugin()->parseClipboard();
+    PluginDriver::readClipboard(*activePlugin());
 }
 
 void PluginWorld26::receive(const std::string& command) {

@@ -2,8 +2,6 @@
 
 #include "host/host.h"
 
-api26::HostTable hostTable26 = {};
-
 namespace {
 
 // Made when the module is loaded, before any callback can come, and never moved.
@@ -12,6 +10,8 @@ RadioMixer theMixer;
 }  // namespace
 
 namespace api26 {
+
+HostTable hostTable = {};
 
 RadioMixer& mixer() {
     return theMixer;
@@ -22,7 +22,7 @@ RadioMixer& mixer() {
 namespace host {
 
 bool tableComplete() {
-    const api26::HostTable& h = hostTable26;
+    const api26::HostTable& h = api26::hostTable;
     return h.freeMemory && h.logMessage && h.playWaveFile && h.getPreProcessorConfigValue &&
            h.setPreProcessorConfigValue && h.channelset3DAttributes && h.requestClientMove && h.requestMuteClients &&
            h.requestUnmuteClients && h.getClientID && h.getClientSelfVariableAsInt && h.setClientSelfVariableAsInt &&
@@ -31,71 +31,72 @@ bool tableComplete() {
 }
 
 unsigned int freeMemory(void* memory) {
-    return hostTable26.freeMemory(memory);
+    return api26::hostTable.freeMemory(memory);
 }
 
 unsigned int logMessage(const char* text, int severity) {
-    return hostTable26.logMessage != nullptr ? hostTable26.logMessage(text, severity, "", 0) : 0;
+    return api26::hostTable.logMessage != nullptr ? api26::hostTable.logMessage(text, severity, "", 0) : 0;
 }
 
 unsigned int getPreprocessorValue(const char* name, char** value) {
-    return hostTable26.getPreProcessorConfigValue(currentConnection, name, value);
+    return api26::hostTable.getPreProcessorConfigValue(host::currentConnection, name, value);
 }
 
 unsigned int setPreprocessorValue(const char* name, const char* value) {
-    return hostTable26.setPreProcessorConfigValue(currentConnection, name, value);
+    return api26::hostTable.setPreProcessorConfigValue(host::currentConnection, name, value);
 }
 
 unsigned int setVoicePosition(ClientId client, const Vector3& position) {
-    return hostTable26.channelset3DAttributes(currentConnection, client, &position);
+    return api26::hostTable.channelset3DAttributes(host::currentConnection, client, &position);
 }
 
 unsigned int moveClient(ClientId client, ChannelId channel, const char* password) {
-    return hostTable26.requestClientMove(currentConnection, client, channel, password, nullptr);
+    return api26::hostTable.requestClientMove(host::currentConnection, client, channel, password, nullptr);
 }
 
 unsigned int muteClients(const ClientId* clients) {
-    return hostTable26.requestMuteClients(currentConnection, clients, nullptr);
+    return api26::hostTable.requestMuteClients(host::currentConnection, clients, nullptr);
 }
 
 unsigned int unmuteClients(const ClientId* clients) {
-    return hostTable26.requestUnmuteClients(currentConnection, clients, nullptr);
+    return api26::hostTable.requestUnmuteClients(host::currentConnection, clients, nullptr);
 }
 
 unsigned int getOwnClientId(ClientId* client) {
-    return hostTable26.getClientID(currentConnection, client);
+    return api26::hostTable.getClientID(host::currentConnection, client);
 }
 
 unsigned int getOwnTalking(int* talking) {
-    return hostTable26.getClientSelfVariableAsInt(currentConnection, api26::kFlagTalking, talking);
+    return api26::hostTable.getClientSelfVariableAsInt(host::currentConnection, api26::kFlagTalking, talking);
 }
 
 unsigned int setInputDeactivated(int deactivated) {
-    return hostTable26.setClientSelfVariableAsInt(currentConnection, api26::kFlagInputDeactivated, deactivated);
+    return api26::hostTable.setClientSelfVariableAsInt(host::currentConnection, api26::kFlagInputDeactivated,
+                                                       deactivated);
 }
 
 unsigned int flushSelfUpdates() {
-    return hostTable26.flushClientSelfUpdates(currentConnection, nullptr);
+    return api26::hostTable.flushClientSelfUpdates(host::currentConnection, nullptr);
 }
 
 unsigned int listClients(ClientId** clients) {
-    return hostTable26.getClientList(currentConnection, clients);
+    return api26::hostTable.getClientList(host::currentConnection, clients);
 }
 
 unsigned int getChannelOfClient(ClientId client, ChannelId* channel) {
-    return hostTable26.getChannelOfClient(currentConnection, client, channel);
+    return api26::hostTable.getChannelOfClient(host::currentConnection, client, channel);
 }
 
 unsigned int getChannelByPath(char** names, ChannelId* channel) {
-    return hostTable26.getChannelIDFromChannelNames(currentConnection, names, channel);
+    return api26::hostTable.getChannelIDFromChannelNames(host::currentConnection, names, channel);
 }
 
 unsigned int getConnectionStatus(int* status) {
-    return hostTable26.getConnectionStatus(currentConnection, status);
+    return api26::hostTable.getConnectionStatus(host::currentConnection, status);
 }
 
 void sendCommand(const char* text) {
-    hostTable26.sendPluginCommand(currentConnection, pluginCommandIdText(), text, 0, nullptr, nullptr);
+    api26::hostTable.sendPluginCommand(host::currentConnection, pluginCommandIdText(), text, 0, nullptr, nullptr);
 }
 
 }  // namespace host

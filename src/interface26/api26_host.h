@@ -3,12 +3,17 @@
 // which the client's audio thread reaches through the voice callbacks.
 
 #include "api26/host_table.h"
+#include "host/host.h"
 #include "mixer/radio_mixer.h"
 
-extern api26::HostTable hostTable26;
-
 namespace api26 {
+
+extern HostTable hostTable;
 
 RadioMixer& mixer();
 
 }  // namespace api26
+
+// The radio's sound still names the table and the connection by their earlier names.
+inline api26::HostTable& hostTable26 = api26::hostTable;
+using host::currentConnection;

@@ -15,47 +15,29 @@
 #include "plugin/plugin_info.h"
 #include "plugin/plugin_instance.h"
 #include "plugin_menu.h"
-#include "readers/command_reader.h"
 #include "settings_window.h"
 
 #include <string>
 
 namespace {
 
-const char kSource[] = "ts3plugin";
 const int kApiVersion = 26;
 const size_t kConfigPathSize = 4096;
 
 // The user's writable configuration folder, as the client tells it.
 std::string configFolder() {
-    if (hostTable26.getConfigPath == nullptr) {
+    if (api26::hostTable.getConfigPath == nullptr) {
         return std::string();
     }
     char path[kConfigPathSize] = {};
-    hostTable26.getConfigPath(path, sizeof path);
+    api26::hostTable.getConfigPath(path, sizeof path);
     path[sizeof path - 1] = '\0';
     return path;  // UTF-8
 }
 
 void useConnection(ConnectionId connection) {
-    currentConnection = connection;
+    host::currentConnection = connection;
     api26::mixer().setConnection(connection);
-}
-
-// The client names the command's real sender: a command may speak only for its own sender.
-void onPeerCommandText(uint64_t connection, std::string_view command, ClientId invoker) {
-    if (!pluginAccepts(connection)) {
-        return;
-    }
-    // The text is UTF-8.
-    const std::optional<readers::Command> split = readers::splitCommand(command);
-    if (!split || split->sender != invoker) {
-        return;
-    }
-    if (split->sender == ownClientId(kSource)) {
-        return;  // our own broadcast, back from the server
-    }
-    activePlugin()->onPeerCommand(split->sender, split->payload);
 }
 
 // What the client never gave back is the client's leak, or ours: the log says which blocks.
@@ -92,7 +74,7 @@ const char* ts3plugin_description() {
 }
 
 void ts3plugin_setFunctionPointers(const api26::HostTable functions) {
-    hostTable26 = functions;
+    api26::hostTable = functions;
 }
 
 int ts3plugin_init() {
@@ -103,8 +85,8 @@ int ts3plugin_init() {
             loadChannelSettings(folder);
             installBeepFiles(folder);
             startInfoRefresh();
-            useConnection(hostTable26.getCurrentServerConnectionHandlerID
-                              ? hostTable26.getCurrentServerConnectionHandlerID()
+            useConnection(api26::hostTable.getCurrentServerConnectionHandlerID
+                              ? api26::hostTable.getCurrentServerConnectionHandlerID()
                               : 0);
             restartPlugin();
         },
@@ -147,8 +129,8 @@ void ts3plugin_onTalkStatusChangeEvent(uint64_t connection, int status, int /*wh
 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command,
                                     uint16_t invoker, const char* /*invokerName*/,
                                     const char* /*invokerUniqueIdentity*/) {
-    runOnMainThreadWithText(
-        command, [connection, invoker](std::string_view text) { onPeerCommandText(connection, text, invoker); });
+    // The text is UTF-8, and the client names its real sender: a command may speak only for it.
+    deliverPeerCommand(connection, command, CommandEncoding::Utf8, invoker);
 }
 
 // The voice callbacks come on the client's audio thread: they reach the mixer and nothing

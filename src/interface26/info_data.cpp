@@ -12,8 +12,8 @@
 
 char* infoDataText(ConnectionId connection, uint64_t id, int type) {
     // Before init, or with a table that has holes, the plugin knows nothing to show.
-    if (type != api26::kItemClient || connection == 0 || connection != currentConnection || id == 0 || id > 0xffff ||
-        !host::tableComplete()) {
+    if (type != api26::kItemClient || connection == 0 || connection != host::currentConnection || id == 0 ||
+        id > 0xffff || !host::tableComplete()) {
         return nullptr;
     }
     const ClientId client = static_cast<ClientId>(id);

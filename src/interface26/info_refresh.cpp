@@ -36,10 +36,10 @@ void InfoRefresh::shown(ConnectionId connection, ClientId own, const std::string
 }
 
 void InfoRefresh::check() {
-    if (hostTable26.requestInfoUpdate == nullptr || shownConnection == 0) {
+    if (api26::hostTable.requestInfoUpdate == nullptr || shownConnection == 0) {
         return;
     }
-    if (shownConnection != currentConnection || activePlugin() == nullptr) {
+    if (shownConnection != host::currentConnection || activePlugin() == nullptr) {
         // Another tab, or no connection: the next time the client shows the lines they are new.
         if (activePlugin() == nullptr) {
             shownConnection = 0;
@@ -51,7 +51,7 @@ void InfoRefresh::check() {
         return;
     }
     lastShown = text;  // the client asks for the text again, and is handed this
-    checkHost(hostTable26.requestInfoUpdate(shownConnection, api26::kItemClient, shownClient), kSource);
+    checkHost(api26::hostTable.requestInfoUpdate(shownConnection, api26::kItemClient, shownClient), kSource);
 }
 
 InfoRefresh* infoRefresh() {

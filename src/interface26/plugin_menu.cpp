@@ -32,20 +32,20 @@ void copyInto(char (&field)[128], const char* text) {
 
 // The folder the client loads its plugins from, for a report that asks which module ran.
 std::string pluginFolder() {
-    if (hostTable26.getPluginPath == nullptr || !hasPluginCommandId()) {
+    if (api26::hostTable.getPluginPath == nullptr || !hasPluginCommandId()) {
         return std::string();
     }
     char path[kPluginPathSize] = {};
-    hostTable26.getPluginPath(path, sizeof path, pluginCommandIdText());
+    api26::hostTable.getPluginPath(path, sizeof path, pluginCommandIdText());
     path[sizeof path - 1] = '\0';
     return path;
 }
 
 void printLine(const std::string& line) {
-    if (hostTable26.printMessageToCurrentTab != nullptr) {
-        hostTable26.printMessageToCurrentTab(line.c_str());
-    } else if (hostTable26.printMessage != nullptr && currentConnection != 0) {
-        hostTable26.printMessage(currentConnection, line.c_str(), api26::kMessageToServerTab);
+    if (api26::hostTable.printMessageToCurrentTab != nullptr) {
+        api26::hostTable.printMessageToCurrentTab(line.c_str());
+    } else if (api26::hostTable.printMessage != nullptr && host::currentConnection != 0) {
+        api26::hostTable.printMessage(host::currentConnection, line.c_str(), api26::kMessageToServerTab);
     }
 }
 
@@ -99,9 +99,9 @@ void PluginMenu::printStatus() {
 }
 
 void PluginMenu::enableItems() {
-    if (hostTable26.setPluginMenuEnabled == nullptr || !hasPluginCommandId()) {
+    if (api26::hostTable.setPluginMenuEnabled == nullptr || !hasPluginCommandId()) {
         return;
     }
-    hostTable26.setPluginMenuEnabled(pluginCommandIdText(), kSettingsId, ts3plugin_offersConfigure() != 0 ? 1 : 0);
-    hostTable26.setPluginMenuEnabled(pluginCommandIdText(), kStatusToChatId, 1);
+    api26::hostTable.setPluginMenuEnabled(pluginCommandIdText(), kSettingsId, ts3plugin_offersConfigure() != 0 ? 1 : 0);
+    api26::hostTable.setPluginMenuEnabled(pluginCommandIdText(), kStatusToChatId, 1);
 }

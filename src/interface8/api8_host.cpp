@@ -2,12 +2,16 @@
 
 #include "host/host.h"
 
+namespace api8 {
+
 HostFunctions hostFunctions = {};
+
+}  // namespace api8
 
 namespace host {
 
 bool tableComplete() {
-    const HostFunctions& h = hostFunctions;
+    const HostFunctions& h = api8::hostFunctions;
     return h.hostFree && h.hostLog && h.hostPlaybackSystem && h.hostGetPreprocessorValue &&
            h.hostSetPreprocessorValue && h.hostSet3DPosition && h.hostMoveClient && h.hostMuteClients &&
            h.hostUnmuteClients && h.hostOwnClientId && h.hostGetSelfInt && h.hostSetSelfInt && h.hostFlushSelf &&
@@ -16,71 +20,71 @@ bool tableComplete() {
 }
 
 unsigned int freeMemory(void* memory) {
-    return hostFunctions.hostFree(memory);
+    return api8::hostFunctions.hostFree(memory);
 }
 
 unsigned int logMessage(const char* text, int severity) {
-    return hostFunctions.hostLog != nullptr ? hostFunctions.hostLog(text, severity, "", 0) : 0;
+    return api8::hostFunctions.hostLog != nullptr ? api8::hostFunctions.hostLog(text, severity, "", 0) : 0;
 }
 
 unsigned int getPreprocessorValue(const char* name, char** value) {
-    return hostFunctions.hostGetPreprocessorValue(currentConnection, name, value);
+    return api8::hostFunctions.hostGetPreprocessorValue(host::currentConnection, name, value);
 }
 
 unsigned int setPreprocessorValue(const char* name, const char* value) {
-    return hostFunctions.hostSetPreprocessorValue(currentConnection, name, value);
+    return api8::hostFunctions.hostSetPreprocessorValue(host::currentConnection, name, value);
 }
 
 unsigned int setVoicePosition(ClientId client, const Vector3& position) {
-    return hostFunctions.hostSet3DPosition(currentConnection, client, &position, nullptr);
+    return api8::hostFunctions.hostSet3DPosition(host::currentConnection, client, &position, nullptr);
 }
 
 unsigned int moveClient(ClientId client, ChannelId channel, const char* password) {
-    return hostFunctions.hostMoveClient(currentConnection, client, channel, password, nullptr);
+    return api8::hostFunctions.hostMoveClient(host::currentConnection, client, channel, password, nullptr);
 }
 
 unsigned int muteClients(const ClientId* clients) {
-    return hostFunctions.hostMuteClients(currentConnection, clients, nullptr);
+    return api8::hostFunctions.hostMuteClients(host::currentConnection, clients, nullptr);
 }
 
 unsigned int unmuteClients(const ClientId* clients) {
-    return hostFunctions.hostUnmuteClients(currentConnection, clients, nullptr);
+    return api8::hostFunctions.hostUnmuteClients(host::currentConnection, clients, nullptr);
 }
 
 unsigned int getOwnClientId(ClientId* client) {
-    return hostFunctions.hostOwnClientId(currentConnection, client);
+    return api8::hostFunctions.hostOwnClientId(host::currentConnection, client);
 }
 
 unsigned int getOwnTalking(int* talking) {
-    return hostFunctions.hostGetSelfInt(currentConnection, api8::kFlagTalking, talking);
+    return api8::hostFunctions.hostGetSelfInt(host::currentConnection, api8::kFlagTalking, talking);
 }
 
 unsigned int setInputDeactivated(int deactivated) {
-    return hostFunctions.hostSetSelfInt(currentConnection, api8::kFlagInputDeactivated, deactivated);
+    return api8::hostFunctions.hostSetSelfInt(host::currentConnection, api8::kFlagInputDeactivated, deactivated);
 }
 
 unsigned int flushSelfUpdates() {
-    return hostFunctions.hostFlushSelf(currentConnection);
+    return api8::hostFunctions.hostFlushSelf(host::currentConnection);
 }
 
 unsigned int listClients(ClientId** clients) {
-    return hostFunctions.hostListClients(currentConnection, clients);
+    return api8::hostFunctions.hostListClients(host::currentConnection, clients);
 }
 
 unsigned int getChannelOfClient(ClientId client, ChannelId* channel) {
-    return hostFunctions.hostChannelOfClient(currentConnection, client, channel);
+    return api8::hostFunctions.hostChannelOfClient(host::currentConnection, client, channel);
 }
 
 unsigned int getChannelByPath(char** names, ChannelId* channel) {
-    return hostFunctions.hostChannelIdByPath(currentConnection, names, channel);
+    return api8::hostFunctions.hostChannelIdByPath(host::currentConnection, names, channel);
 }
 
 unsigned int getConnectionStatus(int* status) {
-    return hostFunctions.hostConnectionStatus(currentConnection, status);
+    return api8::hostFunctions.hostConnectionStatus(host::currentConnection, status);
 }
 
 void sendCommand(const char* text) {
-    hostFunctions.hostSendCommand(currentConnection, pluginCommandIdText(), text, 0, nullptr);
+    api8::hostFunctions.hostSendCommand(host::currentConnection, pluginCommandIdText(), text, 0, nullptr);
 }
 
 }  // namespace host

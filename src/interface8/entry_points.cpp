@@ -9,41 +9,12 @@
 #include "plugin/plugin.h"
 #include "plugin/plugin_info.h"
 #include "plugin/plugin_instance.h"
-#include "readers/command_reader.h"
-#include "readers/text_encoding.h"
 
 #include <string>
 
 namespace {
 
-const char kSource[] = "ts3plugin";
 const int kApiVersion = 8;
-
-// Commands carry their sender's id in the text, which any client could forge: only a client
-// that sits in our own channel may speak for itself.
-bool sitsWithUs(ClientId sender, ClientId own) {
-    ChannelId senderChannel = 0;
-    ChannelId ownChannel = 0;
-    return host::getChannelOfClient(sender, &senderChannel) == 0 && host::getChannelOfClient(own, &ownChannel) == 0 &&
-           senderChannel == ownChannel;
-}
-
-void onPeerCommandText(uint64_t connection, std::string_view command) {
-    if (!pluginAccepts(connection)) {
-        return;
-    }
-    // This client's commands are Latin-1.
-    std::string converted;
-    const std::optional<readers::Command> split = readers::splitCommand(latin1AsUtf8(command, &converted));
-    if (!split) {
-        return;
-    }
-    const ClientId own = ownClientId(kSource);
-    if (split->sender == own || !sitsWithUs(split->sender, own)) {
-        return;
-    }
-    activePlugin()->onPeerCommand(split->sender, split->payload);
-}
 
 }  // namespace
 
@@ -72,7 +43,7 @@ const char* ts3plugin_description() {
 
 // The client's main thread, once, before init.
 void ts3plugin_setFunctionPointers(const HostFunctions functions) {
-    hostFunctions = functions;
+    api8::hostFunctions = functions;
 }
 
 // The client's main thread: init first of all the events, shutdown last. Both wait for their
@@ -83,7 +54,8 @@ int ts3plugin_init() {
     runOnMainThread(
         [] {
             loadChannelSettings(services::userConfigFolder());
-            currentConnection = hostFunctions.hostCurrentConnection ? hostFunctions.hostCurrentConnection() : 0;
+            host::currentConnection =
+                api8::hostFunctions.hostCurrentConnection ? api8::hostFunctions.hostCurrentConnection() : 0;
             restartPlugin();
         },
         true);
@@ -102,7 +74,7 @@ void ts3plugin_shutdown() {
 
 // The client's main thread as it calls them; a call from another thread is handed over there.
 void ts3plugin_currentServerConnectionChanged(uint64_t connection) {
-    deliverConnectionChange(connection, [](ConnectionId changed) { currentConnection = changed; });
+    deliverConnectionChange(connection, [](ConnectionId changed) { host::currentConnection = changed; });
 }
 
 void ts3plugin_registerPluginCommandID(const char* commandId) {
@@ -129,7 +101,8 @@ void ts3plugin_onFMODChannelCreatedEvent(uint64_t connection, uint16_t client, F
 }
 
 void ts3plugin_onPluginCommandEvent(uint64_t connection, const char* /*pluginName*/, const char* command) {
-    runOnMainThreadWithText(command, [connection](std::string_view text) { onPeerCommandText(connection, text); });
+    // This client's commands are Latin-1, and it does not name their sender.
+    deliverPeerCommand(connection, command, CommandEncoding::Latin1, std::nullopt);
 }
 
 }  // extern "C"

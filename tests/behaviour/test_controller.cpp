@@ -6,6 +6,7 @@
 #include "interface_facts.h"
 #include "listener/self.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
 #include "radio/radio_inspector.h"
@@ -83,14 +84,14 @@ TEST_F(Controller, IdleControllerIgnoresTalkVoiceAndPeerEvents) {
 TEST_F(Controller, FirstRecordCreatesSelfAndMovesIntoTheGameChannel) {
     EXPECT_TRUE(world.plugin()->isIdle());
     EXPECT_EQ(world.plugin()->localPlayer(), nullptr);
-    EXPECT_EQ(world.plugin()->idleRemainingMs(), -1) << "the timer runs only while active";
+    EXPECT_EQ(PluginDriver::idleRemainingMs(*world.plugin()), -1) << "the timer runs only while active";
 
     world.record(RecordFields{});
     EXPECT_EQ(world.takeCalls(), kFirstRecordCalls);
     EXPECT_FALSE(world.plugin()->isIdle());
     EXPECT_NE(world.plugin()->localPlayer(), nullptr);
     EXPECT_EQ(world.client.channelOf(PluginWorld::kOwnId), world.gameChannel);
-    EXPECT_GT(world.plugin()->idleRemainingMs(), 0);
+    EXPECT_GT(PluginDriver::idleRemainingMs(*world.plugin()), 0);
 
     // Further records use the same Self: no second move.
     world.record(RecordFields{1, 1, 0, 0, 0, 0, 0, 0});
@@ -100,17 +101,17 @@ TEST_F(Controller, FirstRecordCreatesSelfAndMovesIntoTheGameChannel) {
 TEST_F(Controller, EveryRecordRestartsTheIdleTimer) {
     world.record(RecordFields{});
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    const int before = world.plugin()->idleRemainingMs();
+    const int before = PluginDriver::idleRemainingMs(*world.plugin());
     ASSERT_GT(before, 0);
     ASSERT_LE(before, Plugin::kIdleTimeoutMs);
 
     world.record(RecordFields{5, 5, 0, 0, 0, 0, 0, 0});
-    EXPECT_GT(world.plugin()->idleRemainingMs(), before);
+    EXPECT_GT(PluginDriver::idleRemainingMs(*world.plugin()), before);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    const int later = world.plugin()->idleRemainingMs();
+    const int later = PluginDriver::idleRemainingMs(*world.plugin());
     world.record(RecordFields{5, 5, 0, 0, 0, 0, 0, 0});  // the same record counts as well
-    EXPECT_GT(world.plugin()->idleRemainingMs(), later);
+    EXPECT_GT(PluginDriver::idleRemainingMs(*world.plugin()), later);
 }
 
 // Waits the real ten seconds: the one test that proves the timer itself fires.
@@ -132,7 +133,7 @@ TEST_F(Controller, RealTimeRecordsEveryFourSecondsKeepItActive) {
     runEventLoopFor(4000);
     // Twelve seconds after the first record, four after the last.
     EXPECT_FALSE(world.plugin()->isIdle());
-    EXPECT_GT(world.plugin()->idleRemainingMs(), 0);
+    EXPECT_GT(PluginDriver::idleRemainingMs(*world.plugin()), 0);
 }
 
 TEST_F(Controller, GoingIdleUnmutesAndCentresEveryClientAndFreesTheList) {
@@ -149,7 +150,7 @@ TEST_F(Controller, GoingIdleUnmutesAndCentresEveryClientAndFreesTheList) {
     world.fireIdleTimer();
     EXPECT_TRUE(world.plugin()->isIdle());
     EXPECT_EQ(world.plugin()->localPlayer(), nullptr);
-    EXPECT_EQ(world.plugin()->idleRemainingMs(), -1);
+    EXPECT_EQ(PluginDriver::idleRemainingMs(*world.plugin()), -1);
     EXPECT_EQ(world.takeCalls(), joined({kSelfLeaves,
                                          {
                                              "hostConnectionStatus(1)",

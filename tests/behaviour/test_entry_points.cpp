@@ -5,6 +5,7 @@
 #include "first_record_calls.h"
 #include "interface_facts.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin/plugin_instance.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
@@ -499,7 +500,7 @@ TEST_F(EntryPoints, EventsFromAnotherThreadRunOnTheApplicationThread) {
     world.record(RecordFields{});
     EXPECT_FALSE(world.plugin()->isIdle()) << "the clipboard reaches the new controller";
     // A timer made on another thread would not start from this one.
-    EXPECT_GT(world.plugin()->idleRemainingMs(), 0) << "the controller's timer lives on the main thread";
+    EXPECT_GT(PluginDriver::idleRemainingMs(*world.plugin()), 0) << "the controller's timer lives on the main thread";
     EXPECT_EQ(world.client.sent().back().commandId, "cmd-18");
     EXPECT_TRUE(world.client.muted(5) || world.client.placed(5)) << "the command was applied";
 }

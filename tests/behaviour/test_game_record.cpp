@@ -4,6 +4,7 @@
 #include "interface_facts.h"
 #include "listener/self.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
 
@@ -109,7 +110,7 @@ TEST(GameRecord, RecognisedRecordsAndTheirFields) {
         EXPECT_EQ(world.plugin()->isIdle(), c.sent.empty());
         if (c.sent.empty()) {
             EXPECT_EQ(world.takeCalls(), Calls{"hostConnectionStatus(1)"});
-            EXPECT_EQ(world.plugin()->idleRemainingMs(), -1);
+            EXPECT_EQ(PluginDriver::idleRemainingMs(*world.plugin()), -1);
         }
     }
 }
@@ -165,13 +166,13 @@ TEST(GameRecord, RecordBelowStatus4ChangesNothingAndKeepsNothingAlive) {
         world.takeCalls();
         world.client.clearSent();
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        const int remaining = world.plugin()->idleRemainingMs();
+        const int remaining = PluginDriver::idleRemainingMs(*world.plugin());
 
         world.client.setStatus(1, status);
         world.record(RecordFields{7, 7, 7, 90, 45, 32, 1, 1});
         EXPECT_EQ(world.takeCalls(), Calls{"hostConnectionStatus(1)"});
         EXPECT_TRUE(world.client.sent().empty());
-        EXPECT_LE(world.plugin()->idleRemainingMs(), remaining) << "the idle timer was not restarted";
+        EXPECT_LE(PluginDriver::idleRemainingMs(*world.plugin()), remaining) << "the idle timer was not restarted";
         EXPECT_FALSE(world.plugin()->localPlayer()->shortRange().transmitting());
         world.client.setStatus(1, 4);
     }
@@ -198,12 +199,12 @@ TEST(GameRecord, SameRecordTwiceRestartsTheTimerAndSendsNothing) {
         world.takeCalls();
         world.client.clearSent();
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        const int remaining = world.plugin()->idleRemainingMs();
+        const int remaining = PluginDriver::idleRemainingMs(*world.plugin());
 
         world.record(fields);
         EXPECT_EQ(world.takeCalls(), (Calls{"hostConnectionStatus(1)", "hostOwnClientId(1)"}));
         EXPECT_TRUE(world.client.sent().empty());
-        EXPECT_GT(world.plugin()->idleRemainingMs(), remaining);
+        EXPECT_GT(PluginDriver::idleRemainingMs(*world.plugin()), remaining);
     }
 }
 

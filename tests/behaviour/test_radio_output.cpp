@@ -5,6 +5,7 @@
 
 #include "interface_facts.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin/plugin_instance.h"
 #include "plugin_exports.h"
 #include "plugin_world.h"
@@ -192,7 +193,7 @@ TEST(RadioOutput, TheSettingsAreReadAgainWhenTheNextGameStarts) {
     hearOnLong(world);
     EXPECT_EQ(lastPlaceOf5(world), "hostSet3DPosition(1, 5, (-0.01, 0, 0))");
 
-    activePlugin()->setIdle();
+    PluginDriver::endSession(*activePlugin());
     file.rewrite("longRadioEar=right\n");
     world.client.clearCalls();
     world.client.clearLog();

@@ -243,7 +243,7 @@ TEST(ShippedLibrary, WritesTheFailureLogLine) {
     plugin.start(4);
     plugin.client.addClient(12, plugin.lobby);
 
-    std::ifstream source(std::string(VALDRA_SOURCE_DIR) + "/src/interface8/entry_points.cpp");
+    std::ifstream source(std::string(VALDRA_SOURCE_DIR) + "/src/core/plugin/client_events.cpp");
     std::vector<std::string> sourceLines;
     for (std::string line; std::getline(source, line);) {
         sourceLines.push_back(line);

@@ -145,7 +145,7 @@ const std::vector<FailureCase> kCases = {
      "hostOwnClientId",
      1,
      peerNear,
-     {{"ts3plugin", "ownClientId(kSource)"}},
+     {{"ts3plugin", "ownClientId(kSource)", kCode, 1, "client_events"}},
      {"hostOwnClientId(1)", "hostChannelOfClient(1, 5)", "hostChannelOfClient(1, 0)"}},
     {"CommandSenderChannel",
      active,

@@ -10,6 +10,7 @@ namespace {
 std::string sourcePath(const std::string& source) {
     static const std::map<std::string, std::string> paths = {
         {"ts3plugin", "src/interface8/entry_points.cpp"},
+        {"client_events", "src/core/plugin/client_events.cpp"},
         {"fmod_radio_audio", "src/interface8/fmod_radio_audio.cpp"},
         {"plugin", "src/core/plugin/plugin.cpp"},
         {"self", "src/core/listener/self.cpp"},

@@ -1,6 +1,7 @@
 #include "plugin_world.h"
 
 #include "plugin/plugin.h"
+#include "plugin/plugin_driver.h"
 #include "plugin/plugin_instance.h"
 #include "readers/command_reader.h"
 #if defined(VALDRA_API26)
@@ -236,7 +237,7 @@ void PluginWorld::connectStatus(int status, ConnectionId connection) {
 
 void PluginWorld::fireIdleTimer() {
     if (plugin() != nullptr) {
-        plugin()->setIdle();
+        PluginDriver::endSession(*plugin());
     }
 }
 

@@ -1,20 +1,26 @@
 #include "host/host.h"
 
-#include <cstring>
 #include <new>
+
+namespace host {
 
 ConnectionId currentConnection = 0;
 
+}  // namespace host
+
 namespace {
-char* pluginCommandId = nullptr;
-}
+
+std::string pluginCommandId;
+bool commandIdGiven = false;  // an empty id is an id
+
+}  // namespace
 
 bool hasPluginCommandId() {
-    return pluginCommandId != nullptr;
+    return commandIdGiven;
 }
 
 const char* pluginCommandIdText() {
-    return pluginCommandId ? pluginCommandId : "";
+    return pluginCommandId.c_str();
 }
 
 void setPluginCommandId(const char* commandId) {
@@ -22,16 +28,18 @@ void setPluginCommandId(const char* commandId) {
     if (commandId == nullptr) {
         return;
     }
-    const size_t size = std::strlen(commandId) + 1;
-    pluginCommandId = new (std::nothrow) char[size];
-    if (pluginCommandId != nullptr) {
-        std::memcpy(pluginCommandId, commandId, size);
+    try {
+        pluginCommandId = commandId;
+        commandIdGiven = true;
+    } catch (const std::bad_alloc&) {
+        // No memory for the copy: the plugin goes on without an id.
     }
 }
 
 void releasePluginCommandId() {
-    delete[] pluginCommandId;
-    pluginCommandId = nullptr;
+    pluginCommandId.clear();
+    pluginCommandId.shrink_to_fit();
+    commandIdGiven = false;
 }
 
 void logHostError(int errorCode, const char* sourceFile, int line) {

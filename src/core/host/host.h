@@ -9,9 +9,10 @@
 #include <exception>
 #include <string>
 
-extern ConnectionId currentConnection;
-
 namespace host {
+
+// The server connection the plugin works on; 0: none. Every operation below names it.
+extern ConnectionId currentConnection;
 
 // Whether the client's table holds every operation the plugin calls; one with holes leaves
 // the plugin idle.

@@ -36,14 +36,14 @@ public:
     const Self* localPlayer() const { return player.get(); }
     // The radios' ear and volume as now set, for the game running (none: nothing to do).
     void applyRadioSettings();
-    int idleRemainingMs() const { return idleTimer->remainingMs(); }
+
+private:
+    friend class PluginDriver;  // drives the clipboard and the idle timer for tests and tools
 
     // Reads the clipboard for a game record; the clipboard watch calls it on each change.
     void parseClipboard();
     // Ends the game's session; the idle timer calls it when records stop.
     void setIdle();
-
-private:
     void applyRecord(const readers::GameRecord& record);
 
     std::unique_ptr<Self> player;

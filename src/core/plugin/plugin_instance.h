@@ -6,7 +6,7 @@
 
 class Plugin;
 
-// For tools and tests linked with the plugin's code (not exported from the shipped library).
+// The running controller; null while none runs. The client's events reach it here.
 Plugin* activePlugin();
 
 // Ends a controller still running, then starts one when the current connection is
