@@ -13,7 +13,3 @@ extern HostTable hostTable;
 RadioMixer& mixer();
 
 }  // namespace api26
-
-// The radio's sound still names the table and the connection by their earlier names.
-inline api26::HostTable& hostTable26 = api26::hostTable;
-using host::currentConnection;

@@ -60,7 +60,7 @@ void MixerRadioAudio::setOutput(const RadioOutput& output) {
 void MixerRadioAudio::playBeep(bool end) {
     const std::string& file = end ? endBeep : startBeep;
     if (!file.empty()) {
-        checkHost(hostTable26.playWaveFile(currentConnection, file.c_str()), kSource);
+        checkHost(api26::hostTable.playWaveFile(host::currentConnection, file.c_str()), kSource);
     }
 }
 

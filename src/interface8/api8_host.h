@@ -13,7 +13,3 @@ constexpr int kFlagTalking = 4;
 constexpr int kFlagInputDeactivated = 10;
 
 }  // namespace api8
-
-// The radio's sound still names the table and the connection unqualified.
-using api8::hostFunctions;
-using host::currentConnection;

@@ -22,7 +22,7 @@ std::unique_ptr<RadioAudio> makeRadioAudio(RadioSet set) {
 }
 
 FmodRadioAudio::FmodRadioAudio(RadioSet set) {
-    checkHost(hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem), kSource);
+    checkHost(api8::hostFunctions.hostPlaybackSystem(host::currentConnection, &fmodSystem), kSource);
     const RadioBeeps beeps = beepsOf(set);
     endBeep = loadSound(beeps.endBeep);
     if (beeps.startBeep != nullptr) {

@@ -404,7 +404,8 @@ const std::vector<FailureCase> kCases = {
      "hostPlaybackSystem",
      1,
      firstRecord,
-     {{"radio", "hostFunctions.hostPlaybackSystem(currentConnection, &fmodSystem)", kCode, 1, "fmod_radio_audio"}},
+     {{"radio", "api8::hostFunctions.hostPlaybackSystem(host::currentConnection, &fmodSystem)", kCode, 1,
+       "fmod_radio_audio"}},
      kFirstRecordCalls,
      [](PluginWorld& w) {
          EXPECT_EQ(sim::audio().liveSounds(w.audioSystem), 2) << "the long-range radio's beeps only";
