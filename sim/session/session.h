@@ -4,6 +4,8 @@
 // players' speech to them, relays plugin commands and voices between them as the voice
 // server does, checks the expectations and writes the report.
 
+#include "common/network.h"
+#include "common/traffic_meter.h"
 #include "player/game_state.h"
 #include "player/speech_signal.h"
 #include "report/session_report.h"
@@ -11,9 +13,7 @@
 #include "scenario/expectation_checker.h"
 #include "scenario/radio_outputs.h"
 #include "scenario/scenario.h"
-#include "session/network.h"
 #include "session/scheduler.h"
-#include "session/traffic_meter.h"
 #include "session/voice_server.h"
 
 #include <QJsonObject>
