@@ -3,6 +3,7 @@
 // and reports what every player heard. The same program, started with --player, is one
 // player's process (PlayerProgram): its voice client, its game and its speech.
 
+#include "common/exit_status.h"
 #include "player/player_program.h"
 #include "scenario/scenario_loader.h"
 #include "session/interrupt_watch.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr int kExitCannotRun = 3;
-
 bool isPlayer(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--player") == 0) {
@@ -48,7 +46,7 @@ int runPlayer(int argc, char** argv) {
     sim::PlayerProgram player(parser.value("player"), parser.value("server"));
     if (!player.connectToServer()) {
         std::fprintf(stderr, "cannot reach the simulator's server %s\n", qPrintable(parser.value("server")));
-        return kExitCannotRun;
+        return sim::exitCode(sim::ExitStatus::CouldNotRun);
     }
     return application.exec();
 }
@@ -129,7 +127,8 @@ bool windowsReady(const sim::Scenario& scenario, const sim::Session::Options& op
             continue;
         }
         const QString dir = platform == "win64" ? options.win64Dir : options.win32Dir;
-        for (const QString& file : {dir + "/valdra_radio_" + platform + ".dll", dir + "/valdra_bridge_" + platform + ".exe"}) {
+        for (const QString& file :
+             {dir + "/valdra_radio_" + platform + ".dll", dir + "/valdra_bridge_" + platform + ".exe"}) {
             if (!QFileInfo(file).isFile()) {
                 complain(player.name + " runs on " + platform + ", but there is no " + file +
                          " (cross-build with cmake/toolchains/, or give --" + platform + "-build)");
@@ -213,31 +212,31 @@ int runSession(int argc, char** argv) {
     parser.addOptions({json, x11, quiet, commands, plugin, api8, api26, seed, render, at, platform, win64, win32});
     if (!parser.parse(commandLine(argc, argv))) {
         complain(parser.errorText());
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     if (parser.isSet("help")) {
         parser.showHelp(0);
     }
     if (parser.positionalArguments().size() != 1) {
         complain("give one scenario file; see --help");
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     bool seedRead = true;
     const quint64 seedValue = parser.isSet(seed) ? parser.value(seed).toULongLong(&seedRead, 10)
                                                  : QRandomGenerator::system()->bounded(1000000000u);
     if (!seedRead) {
         complain("--seed needs a whole number from 0 on, not \"" + parser.value(seed) + "\"");
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     bool atRead = true;
     const double atMs = parser.isSet(at) ? parser.value(at).toDouble(&atRead) : -1;
     if (!atRead || (parser.isSet(at) && !(atMs >= 0))) {
         complain("--at needs a time in ms from 0 on, not \"" + parser.value(at) + "\"");
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     if (parser.isSet(at) && !parser.isSet(render)) {
         complain("--at is the rendered map's moment: give --render DIR with it");
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     sim::Scenario scenario;
     QString error;
@@ -245,20 +244,20 @@ int runSession(int argc, char** argv) {
         for (const QString& line : error.split('\n')) {
             complain(line);
         }
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     if (parser.isSet(at) && atMs > scenario.durationMs) {
         complain(QString("--at %1 is after the end of the session at %2 ms: give a moment from 0 to %2")
                      .arg(parser.value(at))
                      .arg(scenario.durationMs));
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     sim::Session::Options options;
     options.program = QCoreApplication::applicationFilePath();
     const auto given = [&parser](const QCommandLineOption& option) { return parser.isSet(option) ? 1 : 0; };
     if (given(plugin) + given(api8) + given(api26) > 1) {
         complain("give one of --plugin, --api8 and --api26");
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     // The interface-26 module unless another is asked for: it is the one every current client installs.
     const QString builtDir = QCoreApplication::applicationDirPath();
@@ -273,29 +272,29 @@ int runSession(int argc, char** argv) {
     options.renderDir = parser.value(render);
     options.renderAtMs = atMs;
     if (!applyPlatforms(parser.values(platform), &scenario, &options)) {
-        return kExitUsage;
+        return sim::exitCode(sim::ExitStatus::BadInput);
     }
     options.win64Dir = windowsBuild(parser.value(win64), "VALDRA_WIN64_BUILD", builtDir + "/win64");
     options.win32Dir = windowsBuild(parser.value(win32), "VALDRA_WIN32_BUILD", builtDir + "/win32");
     options.wineRun = VALDRA_WINE_RUN;
     if (!windowsReady(scenario, options)) {
-        return kExitCannotRun;
+        return sim::exitCode(sim::ExitStatus::CouldNotRun);
     }
     if (!QFileInfo(options.pluginPath).isFile()) {
         complain("no plugin at " + options.pluginPath +
                  " (build the target valdra_radio or valdra_radio26, or give --plugin)");
-        return kExitCannotRun;
+        return sim::exitCode(sim::ExitStatus::CouldNotRun);
     }
     if (options.x11) {
         for (const char* tool : {"Xvfb", "xclip"}) {
             if (QStandardPaths::findExecutable(tool).isEmpty()) {
                 complain(QString("--x11 needs %1, which is not installed (tools/setup.sh installs it)").arg(tool));
-                return kExitCannotRun;
+                return sim::exitCode(sim::ExitStatus::CouldNotRun);
             }
         }
     }
     if (!options.renderDir.isEmpty() && !renderFolderWritable(options.renderDir)) {
-        return kExitCannotRun;
+        return sim::exitCode(sim::ExitStatus::CouldNotRun);
     }
     sim::Session session(scenario, options);
     QObject::connect(&session, &sim::Session::finished, &application, &QCoreApplication::exit, Qt::QueuedConnection);
@@ -305,7 +304,7 @@ int runSession(int argc, char** argv) {
         QCoreApplication::exit(128 + signal);
     });
     if (!session.start()) {
-        return kExitCannotRun;
+        return sim::exitCode(sim::ExitStatus::CouldNotRun);
     }
     return application.exec();
 }

@@ -25,8 +25,6 @@ public:
     // One of the beep files as it is, or a 16-bit stereo copy of one at its rate with the beep
     // times a gain (rounded, saturating) in one channel and silence in the other, or in both.
     Heard identifyPlaced(const std::vector<unsigned char>& bytes) const;
-    // "the end beep of the long-range radio" and so on.
-    static QString describe(const QString& beep);
 
 private:
     struct Entry {

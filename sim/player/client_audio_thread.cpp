@@ -1,6 +1,6 @@
 #include "player/client_audio_thread.h"
 
-#include "session/monotonic_clock.h"
+#include "common/monotonic_clock.h"
 
 #include <algorithm>
 #include <chrono>

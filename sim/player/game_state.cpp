@@ -1,6 +1,6 @@
 #include "player/game_state.h"
 
-#include "report/number_text.h"
+#include "common/number_text.h"
 
 namespace sim {
 

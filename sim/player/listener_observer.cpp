@@ -1,7 +1,8 @@
 #include "player/listener_observer.h"
 
+#include "common/number_text.h"
 #include "player/client/sim_audio.h"
-#include "report/number_text.h"
+#include "scenario/beep_names.h"
 #include "scenario/radio_hiss.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ QString inEar(const QString& ear) {
 // A beep as the timeline tells it: where and how loud, when not in both ears at 100 %.
 QString beepText(const BeepCatalog::Heard& beep) {
     const bool asMade = beep.ear == "both" && std::abs(beep.level - 1) < 0.005;
-    return BeepCatalog::describe(beep.name) +
+    return describeBeep(beep.name) +
            (asMade ? QString() : inEar(beep.ear) + QString(" at %1 %").arg(std::lround(beep.level * 100)));
 }
 

@@ -1,12 +1,12 @@
 #include "player/player_program.h"
 
+#include "common/message_link.h"
+#include "common/monotonic_clock.h"
 #include "player/bridged_plugin.h"
 #include "player/client/plugin_library26.h"
 #include "player/client/sim_audio.h"
 #include "player/speech_bank.h"
 #include "scenario/radio_outputs.h"
-#include "session/message_link.h"
-#include "session/monotonic_clock.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

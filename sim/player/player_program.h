@@ -5,6 +5,7 @@
 // carried to the plugin. Talks to the coordinating process over a local socket; the
 // coordinator's handle on this process is a PlayerProcess.
 
+#include "common/lag_stats.h"
 #include "player/bridged_plugin.h"
 #include "player/client/sim_client.h"
 #include "player/client_audio_thread.h"
@@ -13,7 +14,6 @@
 #include "player/loaded_plugin.h"
 #include "player/microphone.h"
 #include "player/speech_signal.h"
-#include "session/lag_stats.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "report/rendered_report.h"
 
-#include "report/number_text.h"
+#include "common/number_text.h"
 #include "report/session_map.h"
 #include "report/session_page.h"
 #include "report/session_renderer.h"

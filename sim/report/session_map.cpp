@@ -1,6 +1,6 @@
 #include "report/session_map.h"
 
-#include "report/number_text.h"
+#include "common/number_text.h"
 #include "report/picture_style.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "report/session_page.h"
 
-#include "report/number_text.h"
+#include "common/number_text.h"
 #include "report/traffic_chart.h"
 
 #include <QCryptographicHash>

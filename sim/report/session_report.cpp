@@ -1,6 +1,6 @@
 #include "report/session_report.h"
 
-#include "report/number_text.h"
+#include "common/number_text.h"
 
 #include <QJsonDocument>
 #include <QTextStream>

@@ -4,11 +4,11 @@
 // through the server, the lag the simulator added and the players' memory. As text, or as
 // one JSON document (--json).
 
+#include "common/lag_stats.h"
+#include "common/network.h"
+#include "common/traffic_meter.h"
 #include "scenario/expectation_checker.h"
 #include "scenario/scenario.h"
-#include "session/lag_stats.h"
-#include "session/network.h"
-#include "session/traffic_meter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

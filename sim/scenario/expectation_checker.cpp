@@ -1,7 +1,7 @@
 #include "scenario/expectation_checker.h"
 
-#include "player/beep_catalog.h"
-#include "report/number_text.h"
+#include "common/number_text.h"
+#include "scenario/beep_names.h"
 #include "scenario/radio_hiss.h"
 
 #include <QJsonArray>
@@ -141,7 +141,7 @@ QString ExpectationChecker::expected(const Check& check) const {
             return QString("%1's microphone is %2").arg(listener, microphoneName(check.text));
         case CheckKind::Beep:
             return QString("%1 heard %2%3%4 in the last %5 ms")
-                .arg(listener, BeepCatalog::describe(check.text), check.ear ? inEar(*check.ear) : QString(),
+                .arg(listener, describeBeep(check.text), check.ear ? inEar(*check.ear) : QString(),
                      check.level ? " at about " + percentText(*check.level) : QString())
                 .arg(check.withinMs);
         case CheckKind::Log:
@@ -176,6 +176,25 @@ QString ExpectationChecker::expected(const Check& check) const {
             return QString("%1's info panel shows \"%2\"").arg(listener, check.text);
     }
     return QString();
+}
+
+std::vector<CheckOutcome> ExpectationChecker::judgeEntry(const TimelineEntry& entry, const QJsonObject& snapshot,
+                                                         const QString& channelPath) const {
+    std::vector<CheckOutcome> outcomes;
+    for (const Check& check : entry.checks) {
+        QJsonObject view = snapshot;
+        for (const char* list : {"beeps", "log"}) {
+            QJsonArray inWindow;
+            for (const QJsonValue& item : snapshot[list].toArray()) {
+                if (item.toObject()["t"].toDouble() >= entry.atMs - check.withinMs) {
+                    inWindow.append(item);
+                }
+            }
+            view[list] = inWindow;
+        }
+        outcomes.push_back(judge(check, view, channelPath));
+    }
+    return outcomes;
 }
 
 CheckOutcome ExpectationChecker::absent(const Check& check, const QString& why) const {
@@ -374,7 +393,7 @@ CheckOutcome ExpectationChecker::judgeBeep(const Check& check, const QJsonObject
             where = (ear.isEmpty() ? QString(", silent,") : inEar(ear)) + " at " + percentText(level);
         }
         heard << QString("%1%2 at %3 s")
-                     .arg(BeepCatalog::describe(beep["beep"].toString()), where, secondsText(beep["t"].toDouble()));
+                     .arg(describeBeep(beep["beep"].toString()), where, secondsText(beep["t"].toDouble()));
         // Only a beep in that ear and at that level counts.
         if ((!check.ear || ear == *check.ear) &&
             (!check.level || near(level, *check.level, tolerance(check, kLevelTolerance)))) {

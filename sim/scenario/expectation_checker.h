@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <vector>
+
 namespace sim {
 
 struct CheckOutcome {
@@ -23,6 +25,10 @@ public:
     // snapshot: the player's answer to a query; channelPath: where the server has the player
     // ("" when it is not on the server).
     CheckOutcome judge(const Check& check, const QJsonObject& snapshot, const QString& channelPath) const;
+    // Every check of an expectation, each beep or log check against the snapshot's beeps and
+    // log lines of its own window only.
+    std::vector<CheckOutcome> judgeEntry(const TimelineEntry& entry, const QJsonObject& snapshot,
+                                         const QString& channelPath) const;
     // For a player that is no longer there to answer.
     CheckOutcome absent(const Check& check, const QString& why) const;
     QString expected(const Check& check) const;

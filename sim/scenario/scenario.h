@@ -2,8 +2,9 @@
 // A scripted game session as the scenario file describes it: the voice server's channels,
 // the players, and a timeline of what the game, the players and the checks do.
 
-#include "host_functions.h"
-#include "session/network.h"
+#include "common/network.h"
+#include "common/traffic_quantity.h"
+#include "host/voice_types.h"
 
 #include <QString>
 
@@ -97,10 +98,6 @@ struct TimelineEntry {
     std::map<QString, QString> settings{};
     QString field;  // where it stands in the file, "timeline[3]"
 };
-
-// What a traffic bound counts: commands, their bytes, or the copies the server sends out of them
-// (each command once for every client in the sender's channel, the sender included).
-enum class TrafficQuantity { Commands, BytesSent, Deliveries, BytesDelivered };
 
 // A bound on what goes through the voice server, judged once the session is over.
 struct TrafficBound {

@@ -1,6 +1,6 @@
 #include "scenario/traffic_checker.h"
 
-#include "report/number_text.h"
+#include "common/number_text.h"
 
 namespace sim {
 
@@ -129,6 +129,14 @@ CheckOutcome TrafficChecker::judgeEveryPlayer(const TrafficBound& bound) const {
         outcome.found += QString("; %1 of %2 players went beyond").arg(beyond).arg(scenario_.players.size());
     }
     return outcome;
+}
+
+std::vector<TrafficChecker::Verdict> TrafficChecker::judgeAll() const {
+    std::vector<Verdict> verdicts;
+    for (const TrafficBound& bound : scenario_.traffic) {
+        verdicts.push_back(Verdict{toldAtMs(bound), subject(bound), judge(bound)});
+    }
+    return verdicts;
 }
 
 CheckOutcome TrafficChecker::judge(const TrafficBound& bound) const {

@@ -2,17 +2,29 @@
 // Judges a scenario's traffic bounds once the session is over, against what the voice server
 // carried: says what was bounded and what was found, in words a scenario writer reads.
 
+#include "common/traffic_meter.h"
 #include "scenario/expectation_checker.h"
 #include "scenario/scenario.h"
-#include "session/traffic_meter.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace sim {
 
 class TrafficChecker {
 public:
+    // A bound's outcome as the report tells it: when, about whom, and how it went.
+    struct Verdict {
+        double atMs;
+        QString subject;
+        CheckOutcome outcome;
+    };
+
     TrafficChecker(const Scenario& scenario, const TrafficMeter& meter);
+
+    // Every bound of the scenario, in the file's order.
+    std::vector<Verdict> judgeAll() const;
 
     CheckOutcome judge(const TrafficBound& bound) const;
     QString expected(const TrafficBound& bound) const;

@@ -1,6 +1,6 @@
 #include "session/player_process.h"
 
-#include "session/message_link.h"
+#include "common/message_link.h"
 #include "session/x_display.h"
 
 namespace sim {

@@ -1,6 +1,6 @@
 #include "session/scheduler.h"
 
-#include "session/monotonic_clock.h"
+#include "common/monotonic_clock.h"
 
 #include <cmath>
 

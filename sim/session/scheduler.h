@@ -1,7 +1,7 @@
 #pragma once
 // Runs actions at their scenario times, in the order they were scheduled within one time.
 
-#include "session/lag_stats.h"
+#include "common/lag_stats.h"
 
 #include <QObject>
 #include <QTimer>

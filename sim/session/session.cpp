@@ -1,14 +1,15 @@
 #include "session/session.h"
 
+#include "common/exit_status.h"
+#include "common/message_link.h"
+#include "common/monotonic_clock.h"
+#include "common/number_text.h"
 #include "player/client/sim_client.h"
 #include "player/speech_bank.h"
-#include "report/number_text.h"
 #include "report/rendered_report.h"
 #include "report/story_builder.h"
 #include "scenario/radio_outputs.h"
 #include "scenario/traffic_checker.h"
-#include "session/message_link.h"
-#include "session/monotonic_clock.h"
 #include "session/player_process.h"
 #include "session/player_settings_file.h"
 #include "session/x_display.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr int kStartupTimeoutMs = 120000;
 constexpr int kWindowsPlayersPerServer = 8;
 constexpr int kFinishTimeoutMs = 60000;
-constexpr int kExitCannotRender = 3;  // as when the session could not run
 constexpr double kStartLeadMs = 200;
 // Players tell what they saw a little after it happened; the timeline waits this long so
 // that it prints in time order.
@@ -651,20 +651,8 @@ void Session::judge(int queryId, const QJsonObject& snapshot) {
     }
     const TimelineEntry& entry = *pending->second.entry;
     const QString channel = server_.pathOf(server_.channelOf(scenario_.players[static_cast<size_t>(entry.player)].id));
-    for (const Check& check : entry.checks) {
-        QJsonObject view = snapshot;
-        // Each beep or log check looks at its own window only.
-        for (const char* list : {"beeps", "log"}) {
-            QJsonArray inWindow;
-            for (const QJsonValue& item : snapshot[list].toArray()) {
-                if (item.toObject()["t"].toDouble() >= entry.atMs - check.withinMs) {
-                    inWindow.append(item);
-                }
-            }
-            view[list] = inWindow;
-        }
-        report_.outcome(pending->second.atMs, scenario_.players[static_cast<size_t>(entry.player)].name,
-                        checker_.judge(check, view, channel));
+    for (const CheckOutcome& outcome : checker_.judgeEntry(entry, snapshot, channel)) {
+        report_.outcome(pending->second.atMs, scenario_.players[static_cast<size_t>(entry.player)].name, outcome);
     }
     queries_.erase(pending);
     maybeFinished();
@@ -692,19 +680,13 @@ void Session::relayCommand(PlayerProcess& sender, const QJsonObject& message) {
     sendCommand(sender, message["text"].toString(), message["commandId"], sentMs, false);
 }
 
-// The server does not tell a client's own commands apart: they come back to it as well.
 void Session::sendCommand(PlayerProcess& sender, const QString& text, const QJsonValue& commandId, double sentMs,
                           bool otherConnection) {
-    const QByteArray encoded =
-        MessageLink::encode(QJsonObject{{"type", "command"},
-                                        {"from", sender.setup().id},
-                                        {"text", text},
-                                        {"commandId", commandId},
-                                        {"connection", static_cast<qint64>(otherConnection ? kOtherConnection : 0)}});
-    const std::vector<ClientId> receivers = server_.commandReceivers(sender.setup().id);
-    traffic_.add(sender.index(), sentMs, text, static_cast<int>(receivers.size()));
-    for (ClientId receiver : receivers) {
-        deliver(NetworkPath::Command, sender.setup().id, byId_.at(receiver), encoded, sentMs);
+    const std::vector<VoiceServer::Relayed> relayed =
+        server_.relayCommand(sender.setup().id, text, commandId, otherConnection ? kOtherConnection : 0);
+    traffic_.add(sender.index(), sentMs, text, static_cast<int>(relayed.size()));
+    for (const VoiceServer::Relayed& message : relayed) {
+        deliver(NetworkPath::Command, message.from, byId_.at(message.to), message.line, sentMs);
     }
 }
 
@@ -753,26 +735,18 @@ void Session::applyTalk(PlayerProcess& player, const QJsonObject& message) {
 }
 
 void Session::publishVoiceChanges(double atMs) {
-    // One voice starting or ending is the same message for every listener: made once.
-    std::map<std::pair<ClientId, bool>, QByteArray> encoded;
-    for (const VoiceServer::VoiceChange& change : server_.takeVoiceChanges()) {
-        const auto listener = byId_.find(change.listener);
+    for (const VoiceServer::Relayed& message : server_.relayVoiceChanges()) {
+        const auto listener = byId_.find(message.to);
         // A client that lost its connection hears of no voice ending.
         if (listener == byId_.end() || !players_[static_cast<size_t>(listener->second)]->onServer) {
             continue;
         }
-        QByteArray& line = encoded[{change.speaker, change.flowing}];
-        if (line.isEmpty()) {
-            line =
-                MessageLink::encode(QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}});
-        }
-        deliver(NetworkPath::Voice, change.speaker, listener->second, line, atMs);
+        deliver(NetworkPath::Voice, message.from, listener->second, message.line, atMs);
     }
 }
 
 void Session::broadcastClientMoved(ClientId client, ChannelId channel, double atMs, int except) {
-    const QByteArray line = MessageLink::encode(
-        QJsonObject{{"type", "clientMoved"}, {"client", client}, {"channel", static_cast<qint64>(channel)}});
+    const QByteArray line = VoiceServer::clientMovedLine(client, channel);
     for (const auto& player : players_) {
         if (player->index() != except && player->onServer) {
             deliver(NetworkPath::Move, client, player->index(), line, atMs);
@@ -870,9 +844,8 @@ void Session::maybeFinished() {
 
 // What went through the server is all known once every player has shut down.
 void Session::judgeTraffic() {
-    const TrafficChecker checker(scenario_, traffic_);
-    for (const TrafficBound& bound : scenario_.traffic) {
-        report_.outcome(checker.toldAtMs(bound), checker.subject(bound), checker.judge(bound));
+    for (const TrafficChecker::Verdict& verdict : TrafficChecker(scenario_, traffic_).judgeAll()) {
+        report_.outcome(verdict.atMs, verdict.subject, verdict.outcome);
     }
     report_.setTraffic(traffic_);
 }
@@ -896,7 +869,7 @@ int Session::writeRendered(int status) {
     setup.seedText = QString("network seed %1").arg(options_.seed);
     if (!rendered.write(setup, report_, &error)) {
         std::fprintf(stderr, "valdra-sim: %s\n", qPrintable(error));
-        return kExitCannotRender;
+        return exitCode(ExitStatus::CouldNotRun);  // as when the session could not run
     }
     return status;
 }
@@ -912,7 +885,7 @@ void Session::abort(const QString& why) {
     for (const auto& player : players_) {
         player->waitForExit(0);
     }
-    emit finished(3);
+    emit finished(exitCode(ExitStatus::CouldNotRun));
 }
 
 void Session::line(int index, const QString& kind, const QString& text, double atMs) {

@@ -1,9 +1,12 @@
 #pragma once
 // The coordinating process: the simulated voice server, the scenario's clock, and the
 // player processes, each running the built plugin. Carries the game's records and the
-// players' speech to them, relays plugin commands and voices between them as the voice
-// server does, checks the expectations and writes the report.
+// players' speech to them, hands on through the network what the voice server relays between
+// them (plugin commands, voices, moves), asks them what the expectations look at, has the
+// scenario's checkers judge it and writes the report.
 
+#include "common/network.h"
+#include "common/traffic_meter.h"
 #include "player/game_state.h"
 #include "player/speech_signal.h"
 #include "report/session_report.h"
@@ -11,9 +14,7 @@
 #include "scenario/expectation_checker.h"
 #include "scenario/radio_outputs.h"
 #include "scenario/scenario.h"
-#include "session/network.h"
 #include "session/scheduler.h"
-#include "session/traffic_meter.h"
 #include "session/voice_server.h"
 
 #include <QJsonObject>

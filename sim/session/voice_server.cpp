@@ -1,5 +1,9 @@
 #include "session/voice_server.h"
 
+#include "common/message_link.h"
+
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace sim {
@@ -108,6 +112,42 @@ std::vector<VoiceServer::VoiceChange> VoiceServer::takeVoiceChanges() {
     }
     flowing_ = now;
     return changes;
+}
+
+// The server does not tell a client's own commands apart: they come back to it as well.
+std::vector<VoiceServer::Relayed> VoiceServer::relayCommand(ClientId sender, const QString& text,
+                                                            const QJsonValue& commandId,
+                                                            ConnectionId connection) const {
+    const QByteArray encoded = MessageLink::encode(QJsonObject{{"type", "command"},
+                                                               {"from", sender},
+                                                               {"text", text},
+                                                               {"commandId", commandId},
+                                                               {"connection", static_cast<qint64>(connection)}});
+    std::vector<Relayed> relayed;
+    for (ClientId receiver : commandReceivers(sender)) {
+        relayed.push_back({receiver, sender, encoded});
+    }
+    return relayed;
+}
+
+std::vector<VoiceServer::Relayed> VoiceServer::relayVoiceChanges() {
+    // One voice starting or ending is the same message for every listener: made once.
+    std::map<std::pair<ClientId, bool>, QByteArray> encoded;
+    std::vector<Relayed> relayed;
+    for (const VoiceChange& change : takeVoiceChanges()) {
+        QByteArray& line = encoded[{change.speaker, change.flowing}];
+        if (line.isEmpty()) {
+            line =
+                MessageLink::encode(QJsonObject{{"type", "talk"}, {"client", change.speaker}, {"on", change.flowing}});
+        }
+        relayed.push_back({change.listener, change.speaker, line});
+    }
+    return relayed;
+}
+
+QByteArray VoiceServer::clientMovedLine(ClientId client, ChannelId channel) {
+    return MessageLink::encode(
+        QJsonObject{{"type", "clientMoved"}, {"client", client}, {"channel", static_cast<qint64>(channel)}});
 }
 
 }  // namespace sim

@@ -1,10 +1,13 @@
 #pragma once
 // The simulated voice server: its channels, which client sits where, who talks, and so
-// whose voice reaches whom. Plugin commands go to everybody in the sender's channel, the
-// sender included.
+// whose voice reaches whom; and what it relays to each client, as the lines the session hands
+// on through the network. Plugin commands go to everybody in the sender's channel, the sender
+// included.
 
-#include "host_functions.h"
+#include "host/voice_types.h"
 
+#include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 
 #include <map>
@@ -27,6 +30,12 @@ public:
         ClientId speaker;
         bool flowing;
     };
+    // A message the server relays: to whom, about whose doing, as its line to the client.
+    struct Relayed {
+        ClientId to;
+        ClientId from;
+        QByteArray line;
+    };
 
     ChannelId addChannel(const QString& path, const QString& password);  // ids from 1 in order
     const std::vector<ChannelInfo>& channels() const { return channels_; }
@@ -48,6 +57,16 @@ public:
 
     // The voices that started or stopped reaching someone since the last call.
     std::vector<VoiceChange> takeVoiceChanges();
+
+    // A plugin command the client sent to its channel (on the given connection of the
+    // receivers' clients), as it goes out to each of its receivers.
+    std::vector<Relayed> relayCommand(ClientId sender, const QString& text, const QJsonValue& commandId,
+                                      ConnectionId connection) const;
+    // The voices that started or stopped reaching someone since the last call, as the server
+    // tells each listener.
+    std::vector<Relayed> relayVoiceChanges();
+    // The line that tells a client that one moved to the channel (0: left the server).
+    static QByteArray clientMovedLine(ClientId client, ChannelId channel);
 
 private:
     struct Member {

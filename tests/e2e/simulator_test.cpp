@@ -2,6 +2,9 @@
 // server's routing, the records the game writes, the lag figures, the scenario reader and
 // the checks.
 
+#include "common/lag_stats.h"
+#include "common/network.h"
+#include "common/traffic_meter.h"
 #include "player/audio_capture.h"
 #include "player/beep_catalog.h"
 #include "player/client/sim_effects.h"
@@ -15,10 +18,7 @@
 #include "scenario/radio_outputs.h"
 #include "scenario/scenario_loader.h"
 #include "scenario/traffic_checker.h"
-#include "session/lag_stats.h"
-#include "session/network.h"
 #include "session/player_settings_file.h"
-#include "session/traffic_meter.h"
 #include "session/voice_server.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "session/network.h"
+#include "common/network.h"
 
 #include <algorithm>
 

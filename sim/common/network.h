@@ -5,7 +5,7 @@
 // ordered connection, so they reach it in the order sent; a voice travels apart from them and
 // keeps its own order per speaker and listener.
 
-#include "host_functions.h"
+#include "host/voice_types.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "session/message_link.h"
+#include "common/message_link.h"
 
 #include <QJsonDocument>
 #include <QLocalSocket>

@@ -1,4 +1,4 @@
-#include "session/monotonic_clock.h"
+#include "common/monotonic_clock.h"
 
 #include <time.h>
 

@@ -3,7 +3,7 @@
 // with its sender, its time, its size and the number of clients it goes out to. Answers the
 // totals and the busiest second, over the session or a span of it, of one player or of all.
 
-#include "scenario/scenario.h"
+#include "common/traffic_quantity.h"
 
 #include <QString>
 

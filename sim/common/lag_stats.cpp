@@ -1,4 +1,4 @@
-#include "session/lag_stats.h"
+#include "common/lag_stats.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "report/number_text.h"
+#include "common/number_text.h"
 
 #include <cmath>
 

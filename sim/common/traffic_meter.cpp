@@ -1,4 +1,4 @@
-#include "session/traffic_meter.h"
+#include "common/traffic_meter.h"
 
 #include <algorithm>
 #include <cmath>
