@@ -66,9 +66,7 @@ bool RenderedReport::writePage(const Setup& setup, double atMs, const ReportMode
     content.commandsPerSecond = model.traffic.commandsPerSecond;
     content.busiestSecond = model.traffic.peakCommandsIn.amount;
     content.trafficLines = ReportText::trafficLines(model.traffic);
-    for (const ReportModel::PanelView& panel : model.panelViews) {
-        content.infoPanels.push_back({panel.player, panel.when, panel.lines, panel.footnote});
-    }
+    content.infoPanels = model.panelViews;
     content.lagLines = ReportText::lagLines(model);
     content.memoryLines = ReportText::memoryLines(model);
     content.passed = model.allMet();
