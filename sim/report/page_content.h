@@ -2,6 +2,8 @@
 // What the session page shows, gathered from the scenario and the finished report. Plain
 // text throughout: the page escapes it.
 
+#include "report/report_model.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,12 +45,7 @@ struct PageContent {
     QStringList trafficLines;
 
     // The info panel of each player's own client (interface 26): its lines at --at and at the end.
-    struct InfoPanel {
-        QString player;
-        QString when;
-        QStringList lines;
-        QString footnote;
-    };
+    using InfoPanel = ReportModel::PanelView;
     std::vector<InfoPanel> infoPanels;
 
     QStringList lagLines;     // each a sentence

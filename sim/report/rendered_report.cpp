@@ -1,13 +1,13 @@
 #include "report/rendered_report.h"
 
 #include "common/number_text.h"
+#include "report/report_text.h"
 #include "report/session_map.h"
 #include "report/session_page.h"
 #include "report/session_renderer.h"
 #include "report/session_timeline.h"
 
 #include <QDir>
-#include <QJsonObject>
 
 #include <algorithm>
 
@@ -26,8 +26,8 @@ bool RenderedReport::write(const Setup& setup, const SessionReport& report, QStr
         renderer.setCapture(capture.first, capture.second.first, capture.second.second);
     }
     const double atMs = setup.atMs < 0 ? story_.durationMs / 2 : setup.atMs;
-    return renderer.render(setup.dir, error) && writePictures(setup.dir, atMs, report.pluginApi(), error) &&
-           writePage(setup, atMs, report, error);
+    return renderer.render(setup.dir, error) && writePictures(setup.dir, atMs, report.model().facts.pluginApi, error) &&
+           writePage(setup, atMs, report.model(), error);
 }
 
 bool RenderedReport::writePictures(const QString& dir, double atMs, int pluginApi, QString* error) const {
@@ -44,39 +44,32 @@ bool RenderedReport::writePictures(const QString& dir, double atMs, int pluginAp
     return true;
 }
 
-bool RenderedReport::writePage(const Setup& setup, double atMs, const SessionReport& report, QString* error) const {
+bool RenderedReport::writePage(const Setup& setup, double atMs, const ReportModel& model, QString* error) const {
     PageContent content;
     content.scenarioName = scenario_.name;
     content.description = scenario_.description;
-    content.pluginText = report.pluginText();
-    content.wineText = report.wineText();
-    content.pluginApi = report.pluginApi();
+    content.pluginText = ReportText::pluginText(model.facts);
+    content.wineText = ReportText::wineText(model.facts);
+    content.pluginApi = model.facts.pluginApi;
     content.seedText = setup.seedText;
     content.atText = QString("map at %1 s").arg(secondsText(atMs));
     for (const PlayerSetup& player : scenario_.players) {
         content.listeners.push_back({player.name, SessionRenderer::waveFileName(player.name)});
     }
-    for (const QJsonValue& value : report.outcomes()) {
-        const QJsonObject outcome = value.toObject();
-        content.expectations.push_back({outcome["t"].toDouble(), outcome["player"].toString(),
-                                        outcome["expected"].toString(), outcome["found"].toString(),
-                                        outcome["passed"].toBool()});
+    for (const ReportModel::Expectation& outcome : model.expectations) {
+        content.expectations.push_back({outcome.atMs, outcome.player, outcome.expected, outcome.found, outcome.passed});
     }
     // The checks come in as their answers arrive; the page tells them in the session's order.
     std::stable_sort(
         content.expectations.begin(), content.expectations.end(),
         [](const PageContent::Expectation& a, const PageContent::Expectation& b) { return a.atMs < b.atMs; });
-    const TrafficMeter& traffic = report.traffic();
-    content.commandsPerSecond =
-        traffic.perSecond(TrafficQuantity::Commands, TrafficMeter::kEveryone, report.trafficSeconds());
-    content.busiestSecond = traffic.peak(TrafficQuantity::Commands, TrafficMeter::kEveryone).amount;
-    content.trafficLines = report.trafficLines();
-    for (const SessionReport::InfoPanel& panel : report.infoPanels()) {
-        content.infoPanels.push_back({panel.player, panel.when, panel.lines, panel.footnote});
-    }
-    content.lagLines = report.lagLines();
-    content.memoryLines = report.memoryLines();
-    content.passed = !report.failed();
+    content.commandsPerSecond = model.traffic.commandsPerSecond;
+    content.busiestSecond = model.traffic.peakCommandsIn.amount;
+    content.trafficLines = ReportText::trafficLines(model.traffic);
+    content.infoPanels = model.panelViews;
+    content.lagLines = ReportText::lagLines(model);
+    content.memoryLines = ReportText::memoryLines(model);
+    content.passed = model.allMet();
     return SessionPage::write(content, setup.dir, error);
 }
 

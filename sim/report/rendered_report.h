@@ -31,7 +31,7 @@ public:
 
 private:
     bool writePictures(const QString& dir, double atMs, int pluginApi, QString* error) const;
-    bool writePage(const Setup& setup, double atMs, const SessionReport& report, QString* error) const;
+    bool writePage(const Setup& setup, double atMs, const ReportModel& model, QString* error) const;
 
     const Scenario& scenario_;
     const SessionStory& story_;

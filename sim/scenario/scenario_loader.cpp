@@ -694,13 +694,170 @@ void ScenarioLoader::readCommand(const QJsonValue& value, const QString& field, 
     }
 }
 
+// The fields an expectation may carry beside its kind, in the order their rules are checked:
+// each belongs to the keys named (a kind or another field), and a shared one is read here for
+// every kind that takes it.
+const std::vector<ScenarioLoader::ExpectationField>& ScenarioLoader::expectationFields() {
+    static const std::vector<ExpectationField> kFields = {
+        {"in3d", {"hears"}, nullptr},
+        {"overRadio", {"hears"}, nullptr},
+        {"volume", {"overRadio"}, nullptr},
+        {"distorted", {"overRadio"}, nullptr},
+        {"within",
+         {"beep", "log"},
+         [](ScenarioLoader& loader, const QJsonValue& value, const QString& field, ExpectationShared* shared) {
+             shared->withinMs = loader.readInt(value, field, 1, kMaxTimeMs);
+         }},
+        {"radio", {"hiss"}, nullptr},
+        {"ear",
+         {"overRadio", "hiss", "beep"},
+         [](ScenarioLoader& loader, const QJsonValue& value, const QString& field, ExpectationShared* shared) {
+             shared->ear = loader.readChoice(value, field, {"left", "right", "both"});
+         }},
+        {"level",
+         {"overRadio", "beep"},
+         [](ScenarioLoader& loader, const QJsonValue& value, const QString& field, ExpectationShared* shared) {
+             shared->level = loader.readNumber(value, field);
+             if (*shared->level < 0) {
+                 loader.fail(field, "must be 0 or more: 1 is the set's sound at 100 %");
+             }
+         }},
+        {"muted", {"voiceOf"}, nullptr},
+        {"centred", {"voiceOf"}, nullptr},
+        {"position", {"voiceOf"}, nullptr},
+        {"tolerance",
+         {},
+         [](ScenarioLoader& loader, const QJsonValue& value, const QString& field, ExpectationShared* shared) {
+             shared->tolerance = loader.readNumber(value, field);
+             if (*shared->tolerance <= 0) {
+                 loader.fail(field, "must be above 0");
+             }
+         }},
+    };
+    return kFields;
+}
+
+// The kinds of expectation, each named by its key; one object may hold several, checked in this order.
+const std::vector<ScenarioLoader::ExpectationKind>& ScenarioLoader::expectationKinds() {
+    static const std::vector<ExpectationKind> kKinds = {
+        {"hears",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check = loader.readHearing(source.object, source.field, source.scenario, source.player);
+             if (check.kind == CheckKind::HearsRadio) {
+                 check.ear = source.shared.ear;
+                 check.level = source.shared.level;
+             }
+             return check;
+         }},
+        {"doesNotHear",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::DoesNotHear;
+             check.other =
+                 loader.readPlayerName(source.value("doesNotHear"), source.at("doesNotHear"), source.scenario);
+             if (check.other == source.player) {
+                 loader.fail(source.at("doesNotHear"), "a player never hears their own voice; name another player");
+             }
+             return check;
+         }},
+        {"gone",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Gone;
+             check.other = loader.readPlayerName(source.value("gone"), source.at("gone"), source.scenario);
+             if (check.other == source.player) {
+                 loader.fail(source.at("gone"), "a player's plugin always knows the player; name another player");
+             }
+             return check;
+         }},
+        {"microphone",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Microphone;
+             check.text =
+                 loader.readChoice(source.value("microphone"), source.at("microphone"), {"open", "closed", "voice"});
+             return check;
+         }},
+        {"beep",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Beep;
+             check.text = loader.readChoice(source.value("beep"), source.at("beep"),
+                                            {"none", "any", "short-end", "long-start", "long-end"});
+             check.withinMs = source.shared.withinMs;
+             check.ear = source.shared.ear;
+             check.level = source.shared.level;
+             if ((check.ear || check.level) && check.text == "none") {
+                 loader.fail(source.at(check.ear ? "ear" : "level"), "no beep plays in any ear or at any level");
+             }
+             return check;
+         }},
+        {"log",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Log;
+             check.text = loader.readString(source.value("log"), source.at("log"));
+             if (check.text.isEmpty()) {
+                 loader.fail(source.at("log"), "give the text a log line holds, or \"none\" for no log line");
+             }
+             check.withinMs = source.shared.withinMs;
+             return check;
+         }},
+        {"hiss",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Hiss;
+             check.value = loader.readNumber(source.value("hiss"), source.at("hiss"));
+             check.text = source.object.contains("radio")
+                              ? loader.readChoice(source.value("radio"), source.at("radio"), {"short", "long", "any"})
+                              : "any";
+             check.ear = source.shared.ear;
+             return check;
+         }},
+        {"voiceOf",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Voice;
+             check.player = source.player;
+             loader.readVoiceCheck(source.object, source.field, source.scenario, &check);
+             return check;
+         }},
+        {"channel",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::Channel;
+             check.text = loader.readKnownChannel(source.value("channel"), source.at("channel"), source.scenario);
+             return check;
+         }},
+        // ---- the info panel: a line it shows, as the player reads it (without BBCode)
+        {"infoPanel",
+         [](ScenarioLoader& loader, const ExpectationSource& source) {
+             Check check;
+             check.kind = CheckKind::InfoPanel;
+             check.text = loader.readString(source.value("infoPanel"), source.at("infoPanel"));
+             if (check.text.trimmed().isEmpty()) {
+                 loader.fail(source.at("infoPanel"),
+                             "give a line the panel shows, such as \"the game channel: in it\"");
+             }
+             return check;
+         }},
+    };
+    return kKinds;
+}
+
+// "belongs to "beep" or "log", which are missing"
+QString ScenarioLoader::ExpectationField::strayText() const {
+    QStringList names;
+    for (const char* owner : owners) {
+        names << quoted(owner);
+    }
+    const QString last = names.takeLast();
+    return names.isEmpty() ? "belongs to " + last + ", which is missing"
+                           : "belongs to " + names.join(", ") + " or " + last + ", which are missing";
+}
+
 std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, const QString& field,
                                                     const Scenario& scenario, int player) {
-    static const std::set<QString> kKeys = {"hears", "in3d", "overRadio", "volume", "distorted", "gone", "doesNotHear",
-                                            "microphone", "beep", "log", "within", "hiss", "radio", "voiceOf", "muted",
-                                            "centred", "position", "channel", "tolerance", "ear", "level",
-                                            // the info panel
-                                            "infoPanel"};
     if (value.isArray()) {
         std::vector<Check> checks;
         const QJsonArray list = value.toArray();
@@ -718,149 +875,65 @@ std::vector<Check> ScenarioLoader::readExpectations(const QJsonValue& value, con
         fail(field, "must be an object (or a list of objects) of expectations, not " + describe(value));
     }
     const QJsonObject object = value.toObject();
-    allowKeys(object, field, kKeys);
-    auto needs = [&](const QString& key, const QString& owner) {
-        if (object.contains(key) && !object.contains(owner)) {
-            fail(field + "." + key, "belongs to \"" + owner + "\", which is missing");
-        }
-    };
-    needs("in3d", "hears");
-    needs("overRadio", "hears");
-    needs("volume", "overRadio");
-    needs("distorted", "overRadio");
-    if (object.contains("within") && !object.contains("beep") && !object.contains("log")) {
-        fail(field + ".within", "belongs to \"beep\" or \"log\", which are missing");
+    std::set<QString> keys;
+    QStringList kindNames;
+    for (const ExpectationKind& kind : expectationKinds()) {
+        keys.insert(kind.name);
+        kindNames << kind.name;
     }
-    const int withinMs = object.contains("within") ? readInt(object["within"], field + ".within", 1, kMaxTimeMs) : 1000;
-    needs("radio", "hiss");
-    if (object.contains("ear") && !object.contains("overRadio") && !object.contains("hiss") &&
-        !object.contains("beep")) {
-        fail(field + ".ear", "belongs to \"overRadio\", \"hiss\" or \"beep\", which are missing");
+    for (const ExpectationField& shared : expectationFields()) {
+        keys.insert(shared.key);
     }
-    if (object.contains("level") && !object.contains("overRadio") && !object.contains("beep")) {
-        fail(field + ".level", "belongs to \"overRadio\" or \"beep\", which are missing");
-    }
-    const std::optional<QString> ear =
-        object.contains("ear")
-            ? std::optional<QString>(readChoice(object["ear"], field + ".ear", {"left", "right", "both"}))
-            : std::nullopt;
-    std::optional<double> level;
-    if (object.contains("level")) {
-        level = readNumber(object["level"], field + ".level");
-        if (*level < 0) {
-            fail(field + ".level", "must be 0 or more: 1 is the set's sound at 100 %");
-        }
-    }
-    needs("muted", "voiceOf");
-    needs("centred", "voiceOf");
-    needs("position", "voiceOf");
-
-    std::optional<double> tolerance;
-    if (object.contains("tolerance")) {
-        tolerance = readNumber(object["tolerance"], field + ".tolerance");
-        if (*tolerance <= 0) {
-            fail(field + ".tolerance", "must be above 0");
-        }
-    }
+    allowKeys(object, field, keys);
+    const ExpectationShared shared = readExpectationFields(object, field);
+    const ExpectationSource source{object, field, scenario, player, shared};
     std::vector<Check> checks;
-    auto add = [&](Check check) {
-        check.player = player;
-        check.tolerance = tolerance;
-        checks.push_back(check);
-    };
-    if (object.contains("hears")) {
-        Check check = readHearing(object, field, scenario, player);
-        if (check.kind == CheckKind::HearsRadio) {
-            check.ear = ear;
-            check.level = level;
+    for (const ExpectationKind& kind : expectationKinds()) {
+        if (object.contains(kind.name)) {
+            Check check = kind.read(*this, source);
+            check.player = player;
+            check.tolerance = shared.tolerance;
+            checks.push_back(check);
         }
-        add(check);
-    }
-    if (object.contains("doesNotHear")) {
-        Check check;
-        check.kind = CheckKind::DoesNotHear;
-        check.other = readPlayerName(object["doesNotHear"], field + ".doesNotHear", scenario);
-        if (check.other == player) {
-            fail(field + ".doesNotHear", "a player never hears their own voice; name another player");
-        }
-        add(check);
-    }
-    if (object.contains("gone")) {
-        Check check;
-        check.kind = CheckKind::Gone;
-        check.other = readPlayerName(object["gone"], field + ".gone", scenario);
-        if (check.other == player) {
-            fail(field + ".gone", "a player's plugin always knows the player; name another player");
-        }
-        add(check);
-    }
-    if (object.contains("microphone")) {
-        Check check;
-        check.kind = CheckKind::Microphone;
-        check.text = readChoice(object["microphone"], field + ".microphone", {"open", "closed", "voice"});
-        add(check);
-    }
-    if (object.contains("beep")) {
-        Check check;
-        check.kind = CheckKind::Beep;
-        check.text =
-            readChoice(object["beep"], field + ".beep", {"none", "any", "short-end", "long-start", "long-end"});
-        check.withinMs = withinMs;
-        check.ear = ear;
-        check.level = level;
-        if ((ear || level) && check.text == "none") {
-            fail(field + (ear ? ".ear" : ".level"), "no beep plays in any ear or at any level");
-        }
-        add(check);
-    }
-    if (object.contains("log")) {
-        Check check;
-        check.kind = CheckKind::Log;
-        check.text = readString(object["log"], field + ".log");
-        if (check.text.isEmpty()) {
-            fail(field + ".log", "give the text a log line holds, or \"none\" for no log line");
-        }
-        check.withinMs = withinMs;
-        add(check);
-    }
-    if (object.contains("hiss")) {
-        Check check;
-        check.kind = CheckKind::Hiss;
-        check.value = readNumber(object["hiss"], field + ".hiss");
-        check.text =
-            object.contains("radio") ? readChoice(object["radio"], field + ".radio", {"short", "long", "any"}) : "any";
-        check.ear = ear;
-        add(check);
-    }
-    if (object.contains("voiceOf")) {
-        Check check;
-        check.kind = CheckKind::Voice;
-        check.player = player;
-        readVoiceCheck(object, field, scenario, &check);
-        add(check);
-    }
-    if (object.contains("channel")) {
-        Check check;
-        check.kind = CheckKind::Channel;
-        check.text = readKnownChannel(object["channel"], field + ".channel", scenario);
-        add(check);
-    }
-    // ---- the info panel: a line it shows, as the player reads it (without BBCode)
-    if (object.contains("infoPanel")) {
-        Check check;
-        check.kind = CheckKind::InfoPanel;
-        check.text = readString(object["infoPanel"], field + ".infoPanel");
-        if (check.text.trimmed().isEmpty()) {
-            fail(field + ".infoPanel", "give a line the panel shows, such as \"the game channel: in it\"");
-        }
-        add(check);
     }
     if (checks.empty()) {
-        fail(field,
-             "expects nothing; give one of hears, doesNotHear, gone, microphone, beep, log, hiss, voiceOf, "
-             "channel, infoPanel");
+        fail(field, "expects nothing; give one of " + kindNames.join(", "));
     }
     return checks;
+}
+
+// Each field's rule first: one of its owners must be there. A run of shared fields next to each
+// other in the table is read once the rules of the whole run hold, so that a mistake is told in
+// the order the loader has always told them.
+ScenarioLoader::ExpectationShared ScenarioLoader::readExpectationFields(const QJsonObject& object,
+                                                                        const QString& field) {
+    ExpectationShared shared;
+    std::vector<const ExpectationField*> unread;
+    const auto readRun = [&]() {
+        for (const ExpectationField* entry : unread) {
+            entry->read(*this, object[entry->key], field + "." + entry->key, &shared);
+        }
+        unread.clear();
+    };
+    for (const ExpectationField& entry : expectationFields()) {
+        if (entry.read == nullptr) {
+            readRun();
+        }
+        if (!object.contains(entry.key)) {
+            continue;
+        }
+        const bool owned =
+            entry.owners.empty() || std::any_of(entry.owners.begin(), entry.owners.end(),
+                                                [&](const char* owner) { return object.contains(owner); });
+        if (!owned) {
+            fail(field + "." + entry.key, entry.strayText());
+        }
+        if (entry.read != nullptr) {
+            unread.push_back(&entry);
+        }
+    }
+    readRun();
+    return shared;
 }
 
 Check ScenarioLoader::readHearing(const QJsonObject& object, const QString& field, const Scenario& scenario,

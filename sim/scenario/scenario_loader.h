@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -48,8 +49,40 @@ private:
     void readAction(const QJsonObject& object, const QString& action, const QString& field, const Scenario& scenario,
                     TimelineEntry* entry);
     void readCommand(const QJsonValue& value, const QString& field, TimelineEntry* entry);
+    // ---- expectations: a table of kinds and of the fields beside them, walked by one reader
+    // What the fields shared by several kinds say.
+    struct ExpectationShared {
+        int withinMs = 1000;
+        std::optional<QString> ear;
+        std::optional<double> level;
+        std::optional<double> tolerance;
+    };
+    // One expectation object, where it is, whose it is, and its shared fields read.
+    struct ExpectationSource {
+        const QJsonObject& object;
+        const QString& field;
+        const Scenario& scenario;
+        int player;
+        const ExpectationShared& shared;
+        QJsonValue value(const char* key) const { return object[key]; }
+        QString at(const char* key) const { return field + "." + key; }
+    };
+    struct ExpectationKind {
+        const char* name;
+        Check (*read)(ScenarioLoader& loader, const ExpectationSource& source);
+    };
+    struct ExpectationField {
+        const char* key;
+        std::vector<const char*> owners;  // one of these keys must be there too; none: any expectation takes it
+        // Reads a shared field; nullptr: the kind it belongs to reads it.
+        void (*read)(ScenarioLoader& loader, const QJsonValue& value, const QString& field, ExpectationShared* shared);
+        QString strayText() const;  // what is wrong when none of its owners is there
+    };
+    static const std::vector<ExpectationKind>& expectationKinds();
+    static const std::vector<ExpectationField>& expectationFields();
     std::vector<Check> readExpectations(const QJsonValue& value, const QString& field, const Scenario& scenario,
                                         int player);
+    ExpectationShared readExpectationFields(const QJsonObject& object, const QString& field);
     Check readHearing(const QJsonObject& object, const QString& field, const Scenario& scenario, int player);
     void readVoiceCheck(const QJsonObject& object, const QString& field, const Scenario& scenario, Check* check);
     void readTraffic(const QJsonValue& value, Scenario* scenario);
