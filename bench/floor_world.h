@@ -97,11 +97,11 @@ private:
     RadioSet longRadio;
     std::vector<Peer> peers;  // the first peerCount are in use
     int peerCount = 0;
-    std::vector<int> peerSlot;  // client id -> index into peers, -1 when none
+    std::vector<int> peerSlot;                  // client id -> index into peers, -1 when none
     std::vector<FMOD::Channel*> voiceChannels;  // client id -> the voice the client created
     ChannelId homeChannel = 0;
     bool idle = false;
-    double frame[3][4] = {};    // world to listener
+    double frame[3][4] = {};  // world to listener
     float position[3] = {};
     bool talking = false;
     int voiceLevel = 0;

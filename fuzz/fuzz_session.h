@@ -58,7 +58,9 @@ public:
     void reconnect();   // statuses 1 to 4, when disconnected
     void advanceAudio(double ms);
 
-    bool connected() const { return connected_; }
+    bool connected() const {
+        return connected_;
+    }
 
 private:
     void setUserMicrophone();

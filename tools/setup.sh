@@ -16,6 +16,7 @@ packages=(
   git                             # tools/release.sh: the commit's files alone (git archive)
   python3                         # tools/crowd_scenario.py and tools/traffic_series.sh: crowds of any size, their traffic table
   clang libclang-rt-14-dev        # libFuzzer targets and sanitizer runtimes
+  clang-format                    # the committed .clang-format, held by a test
   valgrind                        # memcheck run of the simulator
   g++-mingw-w64-x86-64-posix      # the Windows modules, cross-built (posix threads: std::thread, std::mutex)
   g++-mingw-w64-i686-posix

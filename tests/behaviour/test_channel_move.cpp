@@ -72,8 +72,7 @@ TEST(ChannelMove, IntoTheGameChannelAndBack) {
          {"hostConnectionStatus(1)", "hostChannelIdByPath(1, [PvP_VYN, RT])",
           "hostLog(\"Valdra radio: no channel \"PvP_VYN/RT\" on this server; staying in the current channel\", 4, "
           "\"\", 0)",
-          "hostOwnClientId(1)",
-          "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
+          "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)"},
          {"hostConnectionStatus(1)", "hostOwnClientId(1)", "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
           "hostConnectionStatus(1)"},
          lobby,

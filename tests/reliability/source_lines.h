@@ -9,5 +9,5 @@
 // occurrence-th appearance of the snippet (the call) starts. Fails the current test and
 // answers "" when the snippet does not appear that often. A call of the source that stands
 // in another file names that file's bare name as well.
-std::string failureLogLine(const std::string& source, const std::string& snippet, unsigned int code,
-                           int occurrence = 1, const std::string& file = "");
+std::string failureLogLine(const std::string& source, const std::string& snippet, unsigned int code, int occurrence = 1,
+                           const std::string& file = "");

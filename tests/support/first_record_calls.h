@@ -14,6 +14,8 @@
 #define VALDRA_PLAYBACK_SYSTEM_QUERY "hostPlaybackSystem(1)",
 #endif
 
+// A macro stands for one call of the list, or none: kept one call a line.
+// clang-format off
 inline const std::vector<std::string> kFirstRecordCalls = {
     "hostConnectionStatus(1)",
     VALDRA_PLAYBACK_SYSTEM_QUERY
@@ -30,6 +32,7 @@ inline const std::vector<std::string> kFirstRecordCalls = {
     "hostOwnClientId(1)",
     "hostSendCommand(1, cmd-17, \"1:KX::stopTalk{}\", 0, null)",
 };
+// clang-format on
 
 // The Self says goodbye and moves back to Lobby, then the one client's voice is restored.
 inline const std::vector<std::string> kGoingIdleCalls = {

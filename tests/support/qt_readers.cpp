@@ -80,8 +80,7 @@ bool findGameRecord(const QString& text, GameRecord* record) {
         return false;
     }
     // The record's numbers follow the same rules as those of peer commands, without the ",".
-    record->position = QVector3D(readCoordinate(re.cap(1)), readCoordinate(re.cap(2)),
-                                 readCoordinate(re.cap(3)));
+    record->position = QVector3D(readCoordinate(re.cap(1)), readCoordinate(re.cap(2)), readCoordinate(re.cap(3)));
     record->heading = readInt(re.cap(4));
     record->shortFrequency = readInt(re.cap(5));
     record->longFrequency = readInt(re.cap(6));

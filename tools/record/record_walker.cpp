@@ -86,8 +86,8 @@ void RecordWalker::fail(const Step& step, const QString& text, int from, Walk* w
     walk->part = "field " + QString::fromLatin1(kFieldNames[step.field]);
     walk->failedField = step.field;
     walk->found = excerpt(text, from);
-    walk->expected = QString::fromLatin1(step.kind == Kind::Coordinate ? kCoordinateText : kIntegerText) +
-                     ", then \"" + separator + "\"";
+    walk->expected = QString::fromLatin1(step.kind == Kind::Coordinate ? kCoordinateText : kIntegerText) + ", then \"" +
+                     separator + "\"";
 }
 
 RecordWalker::Walk RecordWalker::walkFrom(const QString& text, int from) {

@@ -14,8 +14,8 @@ public:
 
     // The walk of one candidate: the text from one opening tag on.
     struct Walk {
-        int start = -1;     // index of the candidate's opening tag; -1: there is none
-        int end = -1;       // one past its closing tag, when complete
+        int start = -1;  // index of the candidate's opening tag; -1: there is none
+        int end = -1;    // one past its closing tag, when complete
         bool complete = false;
         QStringList fields;  // the fields read, in the record's order
         // Where a walk that is not complete fails: the part ("field y", "the closing tag", ...) and

@@ -20,8 +20,8 @@ extern "C" {
  * shortFreq, longFreq: 0 or more.  voice: 0 to 9.  key: 0 none, 1 short range, 2 long range.
  * Returns the length written (without the terminating zero), or -1 when a value is outside
  * these ranges or out is too small; out then holds an empty string (when size > 0). */
-int valdra_format_record(char* out, size_t size, double x, double y, double z, int heading, int shortFreq,
-                         int longFreq, int voice, int key);
+int valdra_format_record(char* out, size_t size, double x, double y, double z, int heading, int shortFreq, int longFreq,
+                         int voice, int key);
 
 #ifdef __cplusplus
 }

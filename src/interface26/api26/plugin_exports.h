@@ -104,4 +104,3 @@ using MenuItemEventFn = void(VALDRA_CDECL*)(uint64_t, int, int, uint64_t);
 using OffersConfigureFn = int(VALDRA_CDECL*)();
 using ConfigureFn = void(VALDRA_CDECL*)(void*, void*);
 }  // namespace valdra26
-
