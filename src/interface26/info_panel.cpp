@@ -1,24 +1,13 @@
 #include "info_panel.h"
 
 #include "api26/host_table.h"
+#include "listener/radio_settings.h"
 #include "plugin/plugin.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-std::string earText(RadioEar ear) {
-    switch (ear) {
-        case RadioEar::Left:
-            return "the left ear";
-        case RadioEar::Right:
-            return "the right ear";
-        case RadioEar::Both:
-            break;
-    }
-    return "both ears";
-}
 
 std::string heardText(const RadioStatus& radio) {
     if (radio.heardCount == 0) {

@@ -52,18 +52,6 @@ void warnOfValue(const FoundValue& found, const char* expected) {
     warnOfSettings(found.name + "=\"" + found.text + "\" is not " + expected + "; it keeps its default");
 }
 
-const char* earText(RadioEar ear) {
-    switch (ear) {
-        case RadioEar::Left:
-            return "the left ear";
-        case RadioEar::Right:
-            return "the right ear";
-        case RadioEar::Both:
-            break;
-    }
-    return "both ears";
-}
-
 std::string describe(const char* setName, const RadioOutput& output) {
     return std::string(setName) + " in " + earText(output.ear) + " at " + std::to_string(output.volumePercent) + " %";
 }
@@ -138,6 +126,18 @@ std::optional<int> volumeFromText(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+const char* earText(RadioEar ear) {
+    switch (ear) {
+        case RadioEar::Left:
+            return "the left ear";
+        case RadioEar::Right:
+            return "the right ear";
+        case RadioEar::Both:
+            break;
+    }
+    return "both ears";
 }
 
 const char* earName(RadioEar ear) {

@@ -29,6 +29,9 @@ RadioSettings readRadioSettings(bool reported = true);
 
 // "left", "right" or "both".
 const char* earName(RadioEar ear);
+// Where a set plays, as the log line and the info panel say it: "the left ear", "the right
+// ear" or "both ears".
+const char* earText(RadioEar ear);
 
 // The texts a key takes: "left", "right", "both" in any case; a whole number from 0 to 200,
 // with or without a "%" after it, with or without a space before the "%" ("80 %", as the log
