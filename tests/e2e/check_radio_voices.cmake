@@ -4,18 +4,7 @@
 #   cmake -DSIM=... -DSCENARIO=... -DWORK=... [-DMODULE=--api8] -P check_radio_voices.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/render_session.cmake)
 
-# rms(VAR player channel start length [sox effect...]): that channel's RMS amplitude there, in
-# millionths (CMake's math() knows integers only).
-function(rms var player channel start span)
-  execute_process(COMMAND sox ${WORK}/${player}.wav -n remix ${channel} trim ${start} ${span} ${ARGN} stat
-                  ERROR_VARIABLE stat)
-  if(NOT stat MATCHES "RMS +amplitude: +([-0-9.e]+)")
-    message(FATAL_ERROR "sox gives no RMS for ${player}'s channel ${channel} at ${start} s:\n${stat}")
-  endif()
-  execute_process(COMMAND awk "BEGIN { printf \"%d\", ${CMAKE_MATCH_1} * 1000000 }" OUTPUT_VARIABLE scaled)
-  message(STATUS "${player}, channel ${channel}, ${start} s + ${span} s ${ARGN}: ${CMAKE_MATCH_1}")
-  set(${var} ${scaled} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/sox_measures.cmake)
 
 # lowToMid(VAR player start length): below 300 Hz per 300-3000 Hz of the left channel, x 10000.
 function(lowToMid var player start span)
