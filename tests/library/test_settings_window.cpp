@@ -189,7 +189,13 @@ protected:
         QCoreApplication::processEvents();
         const std::vector<QWidget*> windows = settingsWindows();
         EXPECT_EQ(windows.size(), 1u);
-        return windows.empty() ? nullptr : windows.front();
+        if (windows.empty()) {
+            return nullptr;
+        }
+        // A click reaches a window the X server shows, as a user's does: a loaded machine may
+        // take a moment to map it.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(windows.front(), 10000));
+        return windows.front();
     }
 
     template <typename Widget>
