@@ -11,20 +11,10 @@
 #include "plugin/settings_editor.h"
 #include "settings_window.h"
 
-namespace {
-
-#if defined(_WIN32)
-const int kConfigureOffer = 1;  // in a new thread of the client's
-#else
-const int kConfigureOffer = 2;  // on the client's Qt GUI thread
-#endif
-
-}  // namespace
-
 extern "C" {
 
 int ts3plugin_offersConfigure() {
-    return kConfigureOffer;
+    return services::settingsWindowOffer();
 }
 
 void ts3plugin_configure(void* /*handle*/, void* qParentWidget) {

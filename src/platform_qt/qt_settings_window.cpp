@@ -145,6 +145,10 @@ bool QtSettingsWindow::take() {
 
 namespace services {
 
+int settingsWindowOffer() {
+    return kOnTheGuiThread;  // a Qt dialog, parented to the client's widget
+}
+
 void openSettingsWindow(void* parent, SettingsActions actions) {
     if (!onMainThread()) {
         dispatchToMainThread([parent, actions] { openSettingsWindow(parent, actions); }, false);

@@ -420,6 +420,10 @@ void SettingsDialog::saved(const std::string& answer, bool closeWhenSaved) {
 
 namespace services {
 
+int settingsWindowOffer() {
+    return kInTheClientsThread;  // the dialog runs its own loop there
+}
+
 void openSettingsWindow(void* /*parent*/, SettingsActions actions) {
     if (MessageWindow::mainThreadId() == 0) {
         return;  // the services do not run: nothing could save

@@ -42,6 +42,13 @@ struct SettingsActions {
     std::function<std::string(const SettingsForm&)> save;
 };
 
+// Where the client is to open the window, as the plugin offers it: on the client's Qt GUI
+// thread (Linux, kOnTheGuiThread) or in a new thread of the client's own (Windows,
+// kInTheClientsThread).
+constexpr int kInTheClientsThread = 1;
+constexpr int kOnTheGuiThread = 2;
+int settingsWindowOffer();
+
 // Opens the window filled with the values in force, or brings the open one to the front.
 // parent is the client's QWidget on Linux (null for none); the Windows module has no use for
 // it. On the main thread it opens the window and returns at once, the client's own loop
