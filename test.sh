@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds everything and runs the whole test suite, stage by stage. It takes
-# no arguments; --help (or -h) prints this text. From a fresh clone it takes some 13 minutes on
-# 13 cores and 36 on 2, and about 4.5 GB of disk.
+# no arguments; --help (or -h) prints this text. From a fresh clone it takes some 14 minutes on
+# 13 cores and 38 on 2, and about 4.5 GB of disk.
 #
 # The stages, in order (a stage that fails stops the run):
 #   setup                 tools/setup.sh: the Debian packages, when missing
@@ -212,7 +212,7 @@ fi
 # by side: the builds of the later stages beside the tests of the earlier ones, the two memcheck
 # sessions on four processors or more, the fuzz targets one per processor. Expected times are
 # those measured on 11 cores of a busy machine, from scratch (11 minutes in all); on 2 cores
-# the whole run takes some 28 minutes.
+# the whole run takes some 38 minutes.
 stage setup "5 s" "$root/tools/setup.sh" || finish
 stage build "1 min" "$root/tools/build.sh" || finish
 wanted SANITIZERS && begin "sanitized build" "1 min" niced sanitized build_sanitized
