@@ -25,10 +25,13 @@ bool editable(const services::SettingsField& field) {
     return field.lockedBy.empty();
 }
 
-// A volume's text that is a whole number, with or without "%", but beyond 200.
+// A volume's text that is a whole number, with or without "%" ("80 %" too), but beyond 200.
 bool isNumberAboveTheLimit(std::string text) {
     if (!text.empty() && text.back() == '%') {
         text.pop_back();
+        if (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
@@ -47,8 +50,9 @@ void checkVolume(const services::SettingsField& volume, const char* setName, std
         return;
     }
     if (isNumberAboveTheLimit(volume.value)) {
-        problems += std::string("The ") + setName + "'s volume " + volume.value +
-                    " is above 200 %: it goes from 0 to " + "200 %.\n";
+        const std::string limit = std::to_string(RadioOutput::kMaxVolumePercent);
+        problems += std::string("The ") + setName + "'s volume " + volume.value + " is above " + limit +
+                    " %: it goes from 0 to " + limit + " %.\n";
     } else {
         problems += std::string("The ") + setName + "'s volume must be a whole number from 0 to 200, not \"" +
                     volume.value + "\".\n";
